@@ -1,0 +1,27 @@
+# The platform-free layer built natively: its tests under AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the benchmarks (optimised, no
+# sanitizers).
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(Threads REQUIRED)
+
+set(QUARLS_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+
+add_library(quarls_portable_asan STATIC ${QUARLS_PORTABLE_SOURCES})
+target_include_directories(quarls_portable_asan PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(quarls_portable_asan PRIVATE -g ${QUARLS_SANITIZE} -Wall -Wextra)
+
+add_library(quarls_portable STATIC ${QUARLS_PORTABLE_SOURCES})
+target_include_directories(quarls_portable PUBLIC ${CMAKE_SOURCE_DIR})
+target_compile_options(quarls_portable PRIVATE -Wall -Wextra)
+
+file(GLOB native_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/portable/*_test.cpp)
+add_executable(native_tests ${native_tests})
+target_compile_options(native_tests PRIVATE -g ${QUARLS_SANITIZE})
+target_link_options(native_tests PRIVATE ${QUARLS_SANITIZE})
+target_link_libraries(native_tests PRIVATE quarls_portable_asan GTest::gtest GTest::gtest_main
+                      Threads::Threads)
+
+file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
+add_executable(quarls_bench ${bench_sources})
+target_link_libraries(quarls_bench PRIVATE quarls_portable benchmark::benchmark Threads::Threads)

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Runs every test of a built tree and ends with one closing line over all of
+# them: "all tests: N passed, N failed".
+set -uo pipefail
+build=${1:-build}
+cd "$(dirname "$0")/.."
+total_pass=0 total_fail=0 status=0
+
+count() {  # adds "N passed, N failed" from the last such line of a log
+  local line p f
+  line=$(grep -E '[0-9]+ passed, [0-9]+ failed' "$1" | tail -1)
+  p=$(sed -E 's/.* ([0-9]+) passed.*/\1/' <<<"$line")
+  f=$(sed -E 's/.* ([0-9]+) failed.*/\1/' <<<"$line")
+  total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
+}
+
+mkdir -p "$build/logs"
+
+echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
+log="$build/logs/native.log"
+"$build/native/native_tests" --gtest_brief=1 > "$log" 2>&1
+rc=$?
+p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+f=$(sed -n 's/.*\[  FAILED  \] \([0-9]*\) test.*, listed below.*/\1/p' "$log" | tail -1)
+[ $rc -ne 0 ] && { tail -60 "$log"; status=1; [ -z "$f" ] && f=1; }
+echo "native: ${p:-0} passed, ${f:-0} failed"
+total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
+
+echo "== export tables"
+exp_pass=0 exp_fail=0
+for arch in i686 x64; do
+  objdump=x86_64-w64-mingw32-objdump
+  [ $arch = i686 ] && objdump=i686-w64-mingw32-objdump
+  if sh scripts/check-exports.sh "$build/$arch/bin/quarls.dll" $objdump; then
+    exp_pass=$((exp_pass + 1))
+  else
+    exp_fail=$((exp_fail + 1)); status=1
+  fi
+done
+echo "exports: $exp_pass passed, $exp_fail failed"
+total_pass=$((total_pass + exp_pass)) total_fail=$((total_fail + exp_fail))
+
+echo "== x86-64 tests under wine64"
+log="$build/logs/wine.log"
+xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run-wine-tests.sh "$build/x64" > "$log" 2>&1 || status=1
+grep -v '^x86-64 tests:' "$log"
+count "$log"
+
+echo "all tests: $total_pass passed, $total_fail failed"
+exit $status

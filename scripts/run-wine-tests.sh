@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs the x86-64 test programs under wine64, each once as a whole, with one
+# persistent wine server, a prefix inside the build folder and a null ALSA
+# device. Call it inside xvfb-run. Prints one summary line per program and a
+# closing "N passed, N failed" line over all test cases.
+# Usage: run-wine-tests.sh BUILD_DIR [PROGRAM...]
+set -uo pipefail
+build=$(cd "$1" && pwd); shift
+bin="$build/bin"
+WINE=${WINE:-/usr/lib/wine/wine64}
+WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
+[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
+
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# A home whose ALSA default device discards sound, so DirectSound works
+# without a sound card.
+export HOME="$build/home"
+mkdir -p "$HOME"
+echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
+
+if [ ! -d "$WINEPREFIX" ]; then
+  echo "wine: creating prefix $WINEPREFIX"
+  "$WINE" wineboot --init >/dev/null 2>&1 || true
+fi
+"$WINESERVER" -p >/dev/null 2>&1
+trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+
+programs=("$@")
+if [ ${#programs[@]} -eq 0 ]; then
+  for p in "$bin"/*_tests.exe; do programs+=("$(basename "$p" .exe)"); done
+fi
+
+passed=0 failed=0 broken=0
+mkdir -p "$build/test-logs"
+for name in "${programs[@]}"; do
+  log="$build/test-logs/$name.log"
+  (cd "$bin" && "$WINE" "$name.exe" --gtest_brief=1) > "$log" 2>&1
+  rc=$?
+  p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  f=$(sed -n 's/.*\[  FAILED  \] \([0-9]*\) test.*, listed below.*/\1/p' "$log" | tail -1)
+  p=${p:-0} f=${f:-0}
+  passed=$((passed + p)) failed=$((failed + f))
+  if [ $rc -ne 0 ] || [ "$f" -gt 0 ] || [ "$p" -eq 0 ]; then
+    broken=$((broken + 1))
+    echo "---- $name (exit $rc) ----"
+    grep -v '^\[ *\(RUN\|OK\) *\]' "$log" | tail -60
+  fi
+  echo "wine64 $name: $p passed, $f failed"
+done
+echo "x86-64 tests: $passed passed, $failed failed"
+[ $broken -eq 0 ]

@@ -1,0 +1,495 @@
+// Base bodies of cSurfaceImplementation: fields, alpha plane management and
+// the operations whose default behaviour needs no renderer.
+#include "surface/surface_impl.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "surface/portable/cpu_caps.h"
+#include "render/pixel_routines.h"
+#include "surface/portable/depth.h"
+#include "surface/shared_palette.h"
+
+cSurfaceImplementation::cSurfaceImplementation() {
+    width = height = 0;
+    clipLeft = clipTop = clipRight = clipBottom = 0;
+    bitsPerPixel = depthIndex = 0;
+    transparentColor = transparentNative = 0;
+    palette = nullptr;
+    pixelMemory = firstRow = nullptr;
+    pitchAbs = pitch = bytesPerPixel = bottomUp = 0;
+    alphaMemory = alphaFirstRow = nullptr;
+    alphaPitchAbs = alphaPitch = 0;
+    pixelRoutines = nullptr;
+    flags = quarls::CpuCapabilityWord();
+}
+
+// Shallow copies: pixel memory, alpha and the palette pointer are shared, not
+// duplicated; classes that copy take their own references.
+cSurfaceImplementation::cSurfaceImplementation(const cSurfaceImplementation& other) = default;
+cSurfaceImplementation& cSurfaceImplementation::operator=(const cSurfaceImplementation& other) = default;
+
+cSurfaceImplementation::~cSurfaceImplementation() {
+    if (bitsPerPixel == 8 && palette) {
+        ReleasePalette(palette);
+        palette = nullptr;
+    }
+    FreeAlpha();
+}
+
+// ---- alpha plane ----
+
+void cSurfaceImplementation::FreeAlpha() {
+    if ((flags & SURFACE_FLAG_OWNS_ALPHA) && alphaMemory) std::free(alphaMemory);
+    flags &= ~SURFACE_FLAG_OWNS_ALPHA;
+    alphaMemory = alphaFirstRow = nullptr;
+    alphaPitchAbs = alphaPitch = 0;
+}
+
+uint8_t* cSurfaceImplementation::CreateAlpha() {
+    if (this == ErrorSurface()) return nullptr;
+    FreeAlpha();
+    if (width <= 0 || height <= 0) return nullptr;
+    uint64_t rowStep = (static_cast<uint64_t>(width) + 3) & ~uint64_t(3);
+    uint64_t bytes = rowStep * static_cast<uint64_t>(height);
+    if (rowStep > INT32_MAX || bytes > SIZE_MAX) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(bytes)));
+    if (!block) return nullptr;
+    alphaMemory = alphaFirstRow = block;
+    alphaPitchAbs = alphaPitch = static_cast<int32_t>(rowStep);
+    flags |= SURFACE_FLAG_OWNS_ALPHA;
+    return block;
+}
+
+void cSurfaceImplementation::AttachAlpha(uint8_t* topRow, int32_t signedPitch) {
+    if (this == ErrorSurface()) return;
+    FreeAlpha();
+    if (!topRow) return;
+    alphaFirstRow = topRow;
+    alphaPitch = signedPitch;
+    alphaPitchAbs = signedPitch < 0 ? -signedPitch : signedPitch;
+    // A bottom-up plane's allocation starts at its last row.
+    alphaMemory = signedPitch < 0 && height > 1
+                      ? topRow - static_cast<intptr_t>(height - 1) * alphaPitchAbs
+                      : topRow;
+}
+
+uint8_t* cSurfaceImplementation::DetachAlpha(int32_t* outSignedPitch) {
+    uint8_t* top = alphaFirstRow;
+    if (outSignedPitch) *outSignedPitch = alphaPitch;
+    flags &= ~SURFACE_FLAG_OWNS_ALPHA;
+    alphaMemory = alphaFirstRow = nullptr;
+    alphaPitchAbs = alphaPitch = 0;
+    return top;
+}
+
+int32_t cSurfaceImplementation::SetAlpha(const uint8_t* source, int32_t sourcePitch) {
+    if (this == ErrorSurface() || !source) return 0;
+    if (!alphaFirstRow && !CreateAlpha()) return 0;
+    if (sourcePitch == 0) sourcePitch = alphaPitch;
+    int32_t sourceAbs = sourcePitch < 0 ? -sourcePitch : sourcePitch;
+    int32_t rowBytes = sourceAbs < alphaPitchAbs ? sourceAbs : alphaPitchAbs;
+    for (int32_t y = 0; y < height; ++y) {
+        std::memcpy(alphaFirstRow + static_cast<intptr_t>(y) * alphaPitch,
+                    source + static_cast<intptr_t>(y) * sourcePitch, rowBytes);
+    }
+    return 1;
+}
+
+BOOL cSurfaceImplementation::InitFrom(const cSurfaceImplementation* other, int32_t newWidth,
+                                      int32_t newHeight, int32_t rowStep) {
+    if (!other) return 0;
+    width = newWidth;
+    height = newHeight;
+    clipLeft = clipTop = 0;
+    clipRight = newWidth;
+    clipBottom = newHeight;
+    bitsPerPixel = other->bitsPerPixel;
+    depthIndex = other->depthIndex;
+    bytesPerPixel = other->bytesPerPixel;
+    transparentColor = other->transparentColor;
+    transparentNative = other->transparentNative;
+    bottomUp = other->bottomUp;
+    pixelRoutines = other->pixelRoutines;
+    pitchAbs = rowStep;
+    pitch = bottomUp ? -rowStep : rowStep;
+    pixelMemory = firstRow = nullptr;
+    FreeAlpha();
+    SharedPalette* old = palette;
+    palette = other->palette ? AddRefPalette(other->palette) : nullptr;
+    if (old && old != palette) ReleasePalette(old);
+    return 1;
+}
+
+// ---- accessors ----
+
+int32_t cSurfaceImplementation::GetAlphaPitch() { return alphaPitch; }
+int32_t cSurfaceImplementation::GetBitsPerPixel() { return bitsPerPixel; }
+int32_t cSurfaceImplementation::GetHeight() { return height; }
+int32_t cSurfaceImplementation::GetPitch() { return pitch; }
+int32_t cSurfaceImplementation::GetWidth() { return width; }
+BOOL cSurfaceImplementation::HasAlpha() { return alphaFirstRow != nullptr; }
+BOOL cSurfaceImplementation::HasPixelMemory() { return pixelMemory != nullptr; }
+uint8_t* cSurfaceImplementation::GetAlphaTopRow() { return alphaFirstRow; }
+uint8_t* cSurfaceImplementation::LockBuffer() {
+    Lock();
+    return firstRow;
+}
+void cSurfaceImplementation::UnlockBuffer(uint8_t*) { Unlock(); }
+void cSurfaceImplementation::DoNothing() {}
+
+// ---- lifecycle, kind and display ----
+
+cSurfaceImplementation* cSurfaceImplementation::ScalarDeletingDestructor(uint32_t deleteFlags) {
+    return DestroySurfaceObject(this, deleteFlags);
+}
+
+// May be called on null (through the exported body): does nothing then.
+void cSurfaceImplementation::Delete() {
+    if (this == nullptr) return;
+    ScalarDeletingDestructor(1);
+}
+
+int32_t cSurfaceImplementation::DriverOp3() { return 0; }
+int32_t cSurfaceImplementation::DriverOp4() { return 0; }
+void cSurfaceImplementation::EnumDisplayModes(DisplayModeCallback, void*) {}
+BOOL cSurfaceImplementation::SetDisplayMode(HWND, int32_t, int32_t, int32_t) { return 0; }
+void cSurfaceImplementation::RestoreDisplayMode(HWND) {}
+void cSurfaceImplementation::CopyDisplayState(cSurfaceImplementation*) {}
+int32_t cSurfaceImplementation::WaitVerticalBlank() { return 0; }
+int32_t cSurfaceImplementation::DriverOp10() { return -1; }
+int32_t cSurfaceImplementation::DriverOp11(int32_t) { return 0; }
+BOOL cSurfaceImplementation::Reallocate(int32_t, int32_t) { return 0; }
+
+void cSurfaceImplementation::SetDepth(int32_t bpp) {
+    depthIndex = quarls::DepthIndexOf(bpp);
+    bitsPerPixel = quarls::BitsOfDepthIndex(depthIndex);
+    bytesPerPixel = quarls::BytesPerPixelOf(bitsPerPixel);
+    pixelRoutines = quarls::PixelRoutinesFor(depthIndex);
+}
+
+BOOL cSurfaceImplementation::InitPrototype(int32_t bpp) {
+    SetDepth(bpp);
+    bottomUp = 0;
+    if (bitsPerPixel == 8) {
+        SharedPalette* def = GetDefaultPalette();
+        if (!def) return 0;
+        if (palette) ReleasePalette(palette);
+        palette = def;
+    }
+    return 1;
+}
+
+int32_t cSurfaceImplementation::GetKind() { return SURFACE_KIND_MEMORY; }
+int32_t cSurfaceImplementation::DriverOp16(int32_t) { return 0; }
+void cSurfaceImplementation::SetDCOrigin(int32_t, int32_t) {}
+uint32_t cSurfaceImplementation::GetDCOrigin() { return 0; }
+BOOL cSurfaceImplementation::HasDCOrigin() { return 0; }
+BOOL cSurfaceImplementation::Lock() { return pixelMemory != nullptr; }
+void cSurfaceImplementation::Unlock() {}
+BOOL cSurfaceImplementation::IsDCOnly() { return 0; }
+HDC cSurfaceImplementation::GetDC() { return nullptr; }
+void cSurfaceImplementation::ReleaseDC(HDC) {}
+
+// ---- clipping and single pixels ----
+
+void cSurfaceImplementation::GetClipRect(int32_t* x, int32_t* y, int32_t* w, int32_t* h) {
+    if (x) *x = clipLeft;
+    if (y) *y = clipTop;
+    if (w) *w = clipRight - clipLeft;
+    if (h) *h = clipBottom - clipTop;
+}
+
+void cSurfaceImplementation::SetClipRect(int32_t x, int32_t y, int32_t w, int32_t h) {
+    // Intersect with the surface in 64 bits so huge sizes cannot wrap.
+    int64_t left = x < 0 ? 0 : x;
+    int64_t top = y < 0 ? 0 : y;
+    int64_t right = static_cast<int64_t>(x) + w;
+    int64_t bottom = static_cast<int64_t>(y) + h;
+    if (right > width) right = width;
+    if (bottom > height) bottom = height;
+    if (left > width) left = width;
+    if (top > height) top = height;
+    if (right < left) right = left;
+    if (bottom < top) bottom = top;
+    clipLeft = static_cast<int32_t>(left);
+    clipTop = static_cast<int32_t>(top);
+    clipRight = static_cast<int32_t>(right);
+    clipBottom = static_cast<int32_t>(bottom);
+}
+
+void cSurfaceImplementation::ResetClipRect() { SetClipRect(0, 0, width, height); }
+
+// An 8-bit operation at every depth: x counts bytes, not pixels.
+void cSurfaceImplementation::SetPixelNative(int32_t x, int32_t y, uint32_t value) {
+    if (!pixelMemory) return;
+    if (x < clipLeft || x >= clipRight || y < clipTop || y >= clipBottom) return;
+    firstRow[static_cast<intptr_t>(y) * pitch + x] = static_cast<uint8_t>(value);
+}
+
+void cSurfaceImplementation::SetPixelRGB(int32_t, int32_t, uint32_t) {}
+BOOL cSurfaceImplementation::GetPixelNative(int32_t, int32_t, uint32_t*) { return 0; }
+BOOL cSurfaceImplementation::GetPixelRGB(int32_t, int32_t, uint32_t*) { return 0; }
+
+// ---- block transfers ----
+
+BOOL cSurfaceImplementation::BlitFromDC(int32_t, int32_t, HDC, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::Blit(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
+                                  int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {
+    return 0;
+}
+
+BOOL cSurfaceImplementation::BlitFloat(cSurfaceImplementation* dest, float dx, float dy,
+                                       int32_t a0, int32_t a1, int32_t sx, int32_t sy, int32_t a4,
+                                       int32_t a5, int32_t a6, int32_t a7, int32_t a8, int32_t a9,
+                                       int32_t a10, int32_t a11) {
+    if (!dest) return 0;
+    return dest->ReceiveBlitFloat(this, dx, dy, a0, a1, sx, sy, a4, a5, a6, a7, a8, a9, a10, a11);
+}
+
+BOOL cSurfaceImplementation::MoveRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::BlitRaster(cSurfaceImplementation*, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t, int32_t, int32_t, RasterCallback,
+                                        uintptr_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::BlitKernel(cSurfaceImplementation*, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                        int32_t, int32_t, int32_t, KernelCallback, uintptr_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::StretchFromDC(int32_t, int32_t, int32_t, int32_t, HDC, int32_t,
+                                           int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
+                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                     uint32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::ReverseX(int32_t, int32_t, int32_t, int32_t) { return 0; }
+BOOL cSurfaceImplementation::ReverseY(int32_t, int32_t, int32_t, int32_t) { return 0; }
+BOOL cSurfaceImplementation::GetOpaqueRect(RECT*) { return 0; }
+
+// ---- fills and text ----
+
+BOOL cSurfaceImplementation::FillRectExShort(int32_t x, int32_t y, int32_t w, int32_t h,
+                                             void* data, int32_t a) {
+    if (GetKind() > 20) return FillRectEx(x, y, w, h, data, a, 0, static_cast<uint32_t>(-1));
+    return 0;
+}
+BOOL cSurfaceImplementation::FillRectNative(int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::FillRectRGB(int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation*, float, int32_t, uint32_t,
+                                         int32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::Rotate90(cSurfaceImplementation*, int32_t) { return 0; }
+BOOL cSurfaceImplementation::TextOutW(const wchar_t*, int32_t, int32_t, int32_t, uint32_t, RECT*,
+                                      uint32_t, HFONT, int32_t, int32_t, uint32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::TextOutA(const char*, int32_t, int32_t, int32_t, uint32_t, RECT*,
+                                      uint32_t, HFONT, int32_t, int32_t, uint32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::DrawTextW(const wchar_t*, int32_t, RECT*, uint32_t, uint32_t, HFONT,
+                                       int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t,
+                                       int32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::DrawTextA(const char*, int32_t, RECT*, uint32_t, uint32_t, HFONT,
+                                       int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t,
+                                       int32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::IsTransparent() { return 0; }
+BOOL cSurfaceImplementation::IsOpaque() { return 0; }
+
+// ---- palette and colour ----
+
+BOOL cSurfaceImplementation::ReplaceColor(uint32_t, uint32_t) { return 0; }
+void cSurfaceImplementation::RemapPalette(SharedPalette*) {}
+void cSurfaceImplementation::RemapIndices(const uint8_t*) {}
+
+BOOL cSurfaceImplementation::SetPalette(SharedPalette* pal, BOOL) {
+    if (pal == palette) return 1;
+    if (bitsPerPixel != 8) return 0;
+    // Converting the pixels to the new palette needs the renderer's remap;
+    // until it is present the palette is swapped without remapping.
+    AddRefPalette(pal);
+    if (palette) ReleasePalette(palette);
+    palette = pal;
+    return 1;
+}
+
+BOOL cSurfaceImplementation::SetPaletteFromLogPalette(const LOGPALETTE*, BOOL) { return 0; }
+
+BOOL cSurfaceImplementation::CopyPalette(cSurfaceImplementation* other, BOOL remap) {
+    if (!other || other->bitsPerPixel != 8 || !other->palette) return 0;
+    return SetPalette(other->palette, remap);
+}
+
+int32_t cSurfaceImplementation::GetPaletteEntries(PALETTEENTRY* out, int32_t first, int32_t count) {
+    if (bitsPerPixel > 8 || !palette) return 0;
+    int32_t entries = palette->entryCount;
+    if (!out) return entries;
+    if (first < 0 || count < 0 || first >= entries) return 0;
+    int32_t n = count < entries - first ? count : entries - first;
+    std::memcpy(out, &palette->entries[first], static_cast<size_t>(n) * sizeof(PALETTEENTRY));
+    return count;
+}
+
+SharedPalette* cSurfaceImplementation::GetPalette() { return palette; }
+
+int32_t cSurfaceImplementation::GetLogPalette(LOGPALETTE* out) {
+    if (bitsPerPixel > 8 || !palette || !out) return 0;
+    out->palVersion = palette->version;
+    out->palNumEntries = palette->entryCount;
+    std::memcpy(out->palPalEntry, palette->entries, sizeof(palette->entries));
+    return 1;
+}
+
+int32_t cSurfaceImplementation::GetColorIndex(uint32_t rgb) {
+    return palette ? GetPaletteIndex(palette, rgb) : 0;
+}
+
+uint32_t cSurfaceImplementation::GetIndexColor(int32_t index) {
+    if (!palette || index < 0 || index >= palette->entryCount) return 0;
+    const PALETTEENTRY& e = palette->entries[index];
+    return RGB(e.peRed, e.peGreen, e.peBlue);
+}
+
+int32_t cSurfaceImplementation::GetColorCount() { return palette ? palette->usedColors : 4; }
+
+// ---- transparency, window and files ----
+
+BOOL cSurfaceImplementation::AttachWindow(HWND) { return 1; }
+BOOL cSurfaceImplementation::IsIndirect() { return 0; }
+BOOL cSurfaceImplementation::LoadPixels(HANDLE) { return 0; }
+BOOL cSurfaceImplementation::SavePixels(HANDLE) { return 0; }
+
+void cSurfaceImplementation::SetTransparentColor(uint32_t rgb) {
+    rgb &= 0xFFFFFF;
+    uint32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
+    if (rgb == 0) {
+        transparentColor = 0;
+        transparentNative = 0;
+        return;
+    }
+    switch (bitsPerPixel) {
+        case 8: {
+            int32_t index = GetColorIndex(rgb);
+            transparentNative = static_cast<uint32_t>(index);
+            transparentColor = palette ? GetIndexColor(index) : rgb;
+            break;
+        }
+        case 15:
+            transparentNative = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+            transparentColor = (r & 0xF8) | ((g & 0xF8) << 8) | ((b & 0xF8) << 16);
+            break;
+        case 16:
+            transparentNative = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
+            transparentColor = (r & 0xF8) | ((g & 0xFC) << 8) | ((b & 0xF8) << 16);
+            break;
+        default:  // 24 and 32 bits store blue in the low byte
+            transparentNative = b | (g << 8) | (r << 16);
+            transparentColor = rgb;
+            break;
+    }
+}
+
+uint32_t cSurfaceImplementation::GetTransparentColor() { return transparentColor; }
+uint32_t cSurfaceImplementation::GetTransparentNative() { return transparentNative; }
+void cSurfaceImplementation::SetOpaque(BOOL) {}
+uint32_t cSurfaceImplementation::CreateMask(CollisionMask*, uint32_t) { return 0; }
+
+// ---- operations that only display drivers give a meaning ----
+
+void cSurfaceImplementation::DriverOp75() {}
+int32_t cSurfaceImplementation::BeginRender(int32_t, int32_t) { return 0; }
+int32_t cSurfaceImplementation::EndRender() { return 0; }
+int32_t cSurfaceImplementation::Present() { return 0; }
+int32_t cSurfaceImplementation::DriverOp79() { return 0; }
+void cSurfaceImplementation::DriverOp80() {}
+void cSurfaceImplementation::DriverOp81() {}
+void cSurfaceImplementation::DriverOp82() {}
+void cSurfaceImplementation::DriverOp83() {}
+cSurfaceImplementation* cSurfaceImplementation::GetUnderlying() { return this; }
+void cSurfaceImplementation::DriverOp85(int32_t) {}
+void cSurfaceImplementation::DriverOp86(int32_t) {}
+BOOL cSurfaceImplementation::CanDrawLine() { return 0; }
+BOOL cSurfaceImplementation::DrawLine(int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::AcceptsBlit() { return 0; }
+BOOL cSurfaceImplementation::ReceiveBlit(cSurfaceImplementation*, int32_t, int32_t, int32_t,
+                                         int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                         uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::AcceptsStretch() { return 0; }
+BOOL cSurfaceImplementation::ReceiveStretch(cSurfaceImplementation*, int32_t, int32_t, int32_t,
+                                            int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                            int32_t, uint32_t, uint32_t) {
+    return 0;
+}
+BOOL cSurfaceImplementation::ReceiveBlitFloat(cSurfaceImplementation*, float, float, int32_t,
+                                              int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                              int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+int32_t cSurfaceImplementation::DriverOp94(int32_t, int32_t) { return 0; }
+BOOL cSurfaceImplementation::CopyFrom(cSurfaceImplementation*) { return 0; }
+void cSurfaceImplementation::AttachEffect(CEffectEx*) {}
+void cSurfaceImplementation::DetachEffect(CEffectEx*) {}
+int32_t cSurfaceImplementation::EffectCall(CEffectEx*, int32_t, int32_t) { return 0; }
+void cSurfaceImplementation::EffectParameterChanged(CEffectEx*, int32_t) {}
+void cSurfaceImplementation::NotifyHandle(intptr_t, cSurface*, void*) {}
+void cSurfaceImplementation::NotifyHandleDestroyed(int32_t, cSurface*, int32_t) {}
+void cSurfaceImplementation::DriverOp102(int32_t, int32_t) {}
+void cSurfaceImplementation::PremultiplyAlpha() {}
+int32_t cSurfaceImplementation::DriverOp104(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
+    return 0;
+}
+int32_t cSurfaceImplementation::DriverOp105(int32_t, int32_t) { return 0; }
+void cSurfaceImplementation::DriverOp106(int32_t) {}
+int32_t cSurfaceImplementation::DriverOp107(int32_t) { return 0; }
+
+BOOL cSurfaceImplementation::FillRectModulatedEx(int32_t x, int32_t y, int32_t w, int32_t h,
+                                                 uint32_t rgb, int32_t ignored,
+                                                 uint32_t coefficient) {
+    return FillRectModulated(x, y, w, h, rgb, ignored, coefficient);
+}
+
+BOOL cSurfaceImplementation::FillRectEx(int32_t, int32_t, int32_t, int32_t, void*, int32_t,
+                                        int32_t, uint32_t) {
+    return 0;
+}
+
+// The coefficient is an ARGB word (blue in its low byte); -1 leaves the
+// colour as it is.
+BOOL cSurfaceImplementation::FillRectModulated(int32_t x, int32_t y, int32_t w, int32_t h,
+                                               uint32_t rgb, int32_t, uint32_t coefficient) {
+    if (coefficient != 0xFFFFFFFFu) {
+        uint32_t r = (rgb & 0xFF) * ((coefficient >> 16) & 0xFF) / 255;
+        uint32_t g = ((rgb >> 8) & 0xFF) * ((coefficient >> 8) & 0xFF) / 255;
+        uint32_t b = ((rgb >> 16) & 0xFF) * (coefficient & 0xFF) / 255;
+        rgb = r | (g << 8) | (b << 16) | (coefficient & 0xFF000000u);
+    }
+    return FillRectRGB(x, y, w, h, rgb);
+}
+
+void cSurfaceImplementation::UnpremultiplyAlpha() {}
+
+#include "surface/vtable_exports.h"
+QUARLS_EXPORT_VTABLE(quarls_vtable_cSurfaceImplementation, _ZTV22cSurfaceImplementation);
