@@ -21,7 +21,7 @@ log="$build/logs/native.log"
 "$build/native/native_tests" --gtest_brief=1 > "$log" 2>&1
 rc=$?
 p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
-f=$(sed -n 's/.*\[  FAILED  \] \([0-9]*\) test.*, listed below.*/\1/p' "$log" | tail -1)
+f=$(sed -n 's/^ *\([0-9]*\) FAILED TESTS*$/\1/p' "$log" | tail -1)
 [ $rc -ne 0 ] && { tail -60 "$log"; status=1; [ -z "$f" ] && f=1; }
 echo "native: ${p:-0} passed, ${f:-0} failed"
 total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
@@ -45,6 +45,20 @@ log="$build/logs/wine.log"
 xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run-wine-tests.sh "$build/x64" > "$log" 2>&1 || status=1
 grep -v '^x86-64 tests:' "$log"
 count "$log"
+
+# The screen queries, system colours and shared palettes once more on an
+# 8-bit display (a real palette device) and a 16-bit one: the display depth
+# is read when the library loads, so each depth needs its own run.
+screen_tests='Screen.*:SystemColors.*:FreshSystemColors.*:SharedPalettes.*'
+for depth in 8 16; do
+  echo "== x86-64 screen and palette tests, $depth-bit display"
+  log="$build/logs/wine-$depth-bit.log"
+  GTEST_FILTER="$screen_tests" TEST_LOG_TAG="-$depth-bit" \
+    xvfb-run -a -s "-screen 0 1024x768x$depth" \
+    bash scripts/run-wine-tests.sh "$build/x64" surface_tests > "$log" 2>&1 || status=1
+  grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 surface_tests:/wine64 surface_tests ($depth-bit display):/"
+  count "$log"
+done
 
 echo "all tests: $total_pass passed, $total_fail failed"
 exit $status

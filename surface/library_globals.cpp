@@ -2,8 +2,11 @@
 
 namespace quarls {
 
-// Order matters: handles point at the error surface from their construction.
+// Order matters: handles point at the error surface from their construction,
+// and driver records detach the driver prototype handles when they unload.
 cErrorSurface g_errorSurface;
 PrototypeRegistry g_prototypes;
+LibraryLock g_libraryLock;
+DriverRecord g_drivers[3] = {DriverRecord(5), DriverRecord(6), DriverRecord(7)};
 
 }  // namespace quarls

@@ -2,4 +2,22 @@
 // per-thread state registers and frees itself on thread attach and detach.
 #include <windows.h>
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include "surface/library_startup.h"
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            return quarls::LibraryProcessAttach(instance) ? TRUE : FALSE;
+        case DLL_THREAD_ATTACH:
+            quarls::LibraryThreadAttach();
+            break;
+        case DLL_THREAD_DETACH:
+            quarls::LibraryThreadDetach();
+            break;
+        case DLL_PROCESS_DETACH:
+            // A non-null reserved pointer: the process is exiting.
+            quarls::LibraryProcessDetach(reserved != nullptr);
+            break;
+    }
+    return TRUE;
+}

@@ -50,6 +50,13 @@ void ReleasePrototypes() {
         for (cSurface& handle : row) handle.impl = ErrorSurface();
 }
 
+void ForgetPrototypePalette(SharedPalette* palette) {
+    if (!palette) return;
+    for (cSurface (*set)[5] : {&g_prototypes.memory, &g_prototypes.dibSection, &g_prototypes.dibDC})
+        for (cSurface& handle : *set)
+            if (handle.impl->palette == palette) handle.impl->palette = nullptr;
+}
+
 int32_t SurfaceTypeOfKind(int32_t kind) {
     switch (kind) {
         case 3: case 5: return SURFACE_TYPE_DIB_SECTION;
@@ -88,7 +95,7 @@ BOOL cSurface::GetSurfacePrototype(cSurface** out, int32_t bitsPerPixel, int32_t
     } else if (t == SURFACE_TYPE_MEMORY) {
         chosen = &reg.memory[d];
     } else if (driver >= SURFACE_DRIVER_D3D9 && driver <= SURFACE_DRIVER_D3D11) {
-        if (EnsureDriverAvailable(driver)) {
+        if (LoadDriver(driver)) {
             chosen = &reg.dibSection[d];
             if (t >= SURFACE_TYPE_DRIVER_SCREEN) {
                 cSurface* fromDriver = DriverPrototype(driver, type);

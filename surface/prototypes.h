@@ -26,6 +26,10 @@ void CreatePrototypes();
 // Deletes the library-made prototypes and detaches (never deletes) the
 // driver-supplied ones.
 void ReleasePrototypes();
+// A shared palette about to be freed with its thread's list: library-made
+// prototypes that hold it drop it (without releasing) instead of keeping a
+// pointer to freed memory. Called under the library lock.
+void ForgetPrototypePalette(SharedPalette* palette);
 
 // Surface type and driver code of a kind code.
 int32_t SurfaceTypeOfKind(int32_t kind);

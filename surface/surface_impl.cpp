@@ -332,7 +332,13 @@ BOOL cSurfaceImplementation::SetPalette(SharedPalette* pal, BOOL) {
     return 1;
 }
 
-BOOL cSurfaceImplementation::SetPaletteFromLogPalette(const LOGPALETTE*, BOOL) { return 0; }
+BOOL cSurfaceImplementation::SetPaletteFromLogPalette(const LOGPALETTE* logical, BOOL remap) {
+    SharedPalette* shared = GetSharedPalette(logical);
+    if (!shared) return 0;
+    const BOOL result = SetPalette(shared, remap);
+    ReleasePalette(shared);
+    return result;
+}
 
 BOOL cSurfaceImplementation::CopyPalette(cSurfaceImplementation* other, BOOL remap) {
     if (!other || other->bitsPerPixel != 8 || !other->palette) return 0;
