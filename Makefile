@@ -7,8 +7,7 @@ X64 := $(BUILD)/x64
 I686 := $(BUILD)/i686
 NATIVE := $(BUILD)/native
 
-.PHONY: all deps configure build-x64 build-i686 build-native test test-native test-wine \
-        test-exports demo bench clean
+.PHONY: all deps build-x64 build-i686 build-native test test-i686 demo bench clean
 
 all: build-x64 build-i686 build-native
 
@@ -24,8 +23,9 @@ $(NATIVE)/build.ninja: | deps
 
 build-x64: deps $(X64)/build.ninja
 	ninja -C $(X64) -j $(JOBS) quarls tests quarls_demo
+# The product: the DLL, the demo and the focused suite that runs under emulation.
 build-i686: deps $(I686)/build.ninja
-	ninja -C $(I686) -j $(JOBS) quarls tests quarls_demo
+	ninja -C $(I686) -j $(JOBS) quarls product_tests quarls_demo
 build-native: deps $(NATIVE)/build.ninja
 	ninja -C $(NATIVE) -j $(JOBS) native_tests quarls_bench
 
@@ -34,11 +34,19 @@ build-native: deps $(NATIVE)/build.ninja
 test: build-native build-i686 build-x64
 	@bash scripts/run-all-tests.sh $(BUILD)
 
+# The 32-bit suite alone (it runs in the x86-64 build's wine prefix).
+test-i686: build-i686 build-x64
+	xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run-i686-tests.sh $(I686) $(X64)
+
 demo: build-x64
 	@bash scripts/run-demo.sh $(X64)
 
-bench: build-native
+# Benchmarks: the native ones (Google Benchmark), then the Windows-side
+# programs under wine64; each prints its own table.
+bench: build-native build-x64
 	$(NATIVE)/quarls_bench
+	ninja -C $(X64) -j $(JOBS) win_benches
+	xvfb-run -a bash scripts/run-wine-benches.sh $(X64)
 
 clean:
 	rm -rf $(BUILD)

@@ -94,3 +94,17 @@ add_executable(quarls_demo ${CMAKE_SOURCE_DIR}/demo/demo.cpp)
 target_include_directories(quarls_demo PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(quarls_demo PRIVATE ${QUARLS_COMMON_FLAGS})
 target_link_libraries(quarls_demo PRIVATE quarls gdi32 user32 ${QUARLS_STATIC_RUNTIME})
+
+# Windows-side benchmarks: each bench/win/*.cpp is a program that prints a
+# table; `make bench` runs them under wine64.
+file(GLOB win_benches CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/win/*.cpp)
+set(QUARLS_WIN_BENCHES "")
+foreach(source ${win_benches})
+  get_filename_component(name ${source} NAME_WE)
+  add_executable(${name} ${source})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QUARLS_COMMON_FLAGS} -fno-rtti)
+  target_link_libraries(${name} PRIVATE quarls ${QUARLS_STATIC_RUNTIME})
+  list(APPEND QUARLS_WIN_BENCHES ${name})
+endforeach()
+add_custom_target(win_benches DEPENDS ${QUARLS_WIN_BENCHES})

@@ -67,4 +67,6 @@ if [ ! -f "$LZ4_DIR/lib/lz4.c" ]; then
   rm -rf "$work"
   test -f "$LZ4_DIR/lib/lz4.c"
 fi
+# The runtime for the 32-bit product's tests (wine32 under qemu-i386).
+bash "$ROOT/scripts/install-i386-runtime.sh"
 echo "install-deps: ready"

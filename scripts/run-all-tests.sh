@@ -60,5 +60,12 @@ for depth in 8 16; do
   count "$log"
 done
 
+echo "== i686 product suite under emulation"
+log="$build/logs/i686.log"
+xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run-i686-tests.sh "$build/i686" "$build/x64" \
+  > "$log" 2>&1 || status=1
+cat "$log"
+count "$log"
+
 echo "all tests: $total_pass passed, $total_fail failed"
 exit $status

@@ -22,6 +22,11 @@ export HOME="$build/home"
 mkdir -p "$HOME"
 echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
 
+# With wine32 installed, a prefix gets a 32-bit half that the i686 suite runs
+# in; one made before wine32 was there lacks it and is made again.
+if [ -x /usr/lib/wine/wine ] && [ -d "$WINEPREFIX" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+  rm -rf "$WINEPREFIX"
+fi
 if [ ! -d "$WINEPREFIX" ]; then
   echo "wine: creating prefix $WINEPREFIX"
   "$WINE" wineboot --init >/dev/null 2>&1 || true

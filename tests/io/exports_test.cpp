@@ -2,12 +2,17 @@
 // exported bodies in slot order, live objects use those tables, and Delete
 // on null does nothing.
 #include <gtest/gtest.h>
+
+#include "tests/support/abi_checks.h"
 #include <windows.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "io/input_file.h"
 #include "io/output_file.h"
+#include "tests/support/io_abi.h"
 
 namespace {
 
@@ -17,49 +22,18 @@ void* ByOrdinal(int ordinal) {
     return reinterpret_cast<void*>(GetProcAddress(Library(), MAKEINTRESOURCEA(ordinal)));
 }
 
-// Ordinals of the bodies in slots 1 onwards; 0 where the slot has no body
-// of its own (pure in the abstract class).
-struct Table {
-    const char* name;
-    int tableOrdinal;
-    std::vector<int> slots;
-};
-
-const std::vector<int> kInputBase = {669, 665, 675, 671, 667, 673,
-                                     670, 666, 668, 676, 672, 674};  // slots 5..16
-
-std::vector<int> InputSlots(std::vector<int> first, std::vector<int> last) {
-    std::vector<int> slots = {398};                           // 1: Delete
-    slots.insert(slots.end(), first.begin(), first.end());    // 2..4
-    slots.insert(slots.end(), kInputBase.begin(), kInputBase.end());
-    slots.insert(slots.end(), last.begin(), last.end());      // 17..25
-    return slots;
-}
-
-const Table kTables[] = {
-    {"CInputFile", 320, InputSlots({0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0})},
-    {"CInputBufFile", 319,
-     InputSlots({658, 657, 662}, {558, 524, 713, 337, 403, 472, 458, 496, 1039})},
-    {"CInputMemFile", 321,
-     InputSlots({660, 659, 663}, {559, 525, 714, 338, 404, 473, 459, 497, 1040})},
-    {"COutputFile", 323, {0, 0, 0, 0, 0, 0, 0}},
-    {"COutputBufFile", 322, {773, 453, 526, 560, 715, 498, 1041}},
-    {"COutputMemFile", 324, {774, 454, 527, 561, 716, 499, 1042}},
-};
-
 TEST(StreamExports, VirtualTablesHoldTheExportedBodies) {
     ASSERT_NE(Library(), nullptr);
-    for (const Table& t : kTables) {
-        SCOPED_TRACE(t.name);
-        auto table = static_cast<void* const*>(ByOrdinal(t.tableOrdinal));
-        ASSERT_NE(table, nullptr);
-        for (size_t i = 0; i < t.slots.size(); ++i) {
-            if (t.slots[i] == 0) continue;
-            ASSERT_NE(ByOrdinal(t.slots[i]), nullptr) << t.slots[i];
-            EXPECT_EQ(table[i + 1], ByOrdinal(t.slots[i]))
-                << "slot " << i + 1 << " ordinal " << t.slots[i];
-        }
+    for (const io_abi::Table& t : io_abi::kTables) {
+        EXPECT_EQ(abi_check::VtableMismatches(Library(), t.tableOrdinal, t.slots, t.count),
+                  std::vector<std::string>{})
+            << t.name;
     }
+}
+
+TEST(StreamExports, Layouts) {
+    EXPECT_EQ(abi_check::LayoutMismatches(io_abi::kLayout, std::size(io_abi::kLayout)),
+              std::vector<std::string>{});
 }
 
 TEST(StreamExports, LiveObjectsUseTheExportedTables) {
@@ -80,14 +54,8 @@ TEST(StreamExports, LiveObjectsUseTheExportedTables) {
     b->Delete();
 }
 
-#if defined(__i386__)
-#define TEST_THISCALL __attribute__((thiscall))
-#else
-#define TEST_THISCALL
-#endif
-
 TEST(StreamExports, DeleteOnNullDoesNothing) {
-    using DeleteFn = void(TEST_THISCALL*)(void*);
+    using DeleteFn = void(ABI_THISCALL*)(void*);
     auto del = reinterpret_cast<DeleteFn>(ByOrdinal(398));
     ASSERT_NE(del, nullptr);
     del(nullptr);

@@ -2,18 +2,14 @@
 // it.
 #include <gtest/gtest.h>
 
+#include "tests/support/abi_checks.h"
+
 #include <cstring>
 #include <vector>
 
 #include "surface/surface.h"
 
 namespace {
-
-#if defined(__i386__)
-#define TEST_THISCALL __attribute__((thiscall))
-#else
-#define TEST_THISCALL
-#endif
 
 // Snapshot of the fields (everything after the virtual table pointer).
 std::vector<uint8_t> Fields(cSurfaceImplementation* impl) {
@@ -82,7 +78,7 @@ TEST(ErrorSurface, EveryOperationFailsAndChangesNothing) {
 // its virtual table whose notification slot records the call.
 int g_notices = 0;
 cSurface* g_noticeHandle = nullptr;
-void TEST_THISCALL RecordNotice(void*, int32_t code, cSurface* handle, int32_t extra) {
+void ABI_THISCALL RecordNotice(void*, int32_t code, cSurface* handle, int32_t extra) {
     if (code == 0 && extra == 0) ++g_notices;
     g_noticeHandle = handle;
 }
