@@ -5,15 +5,25 @@ find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 find_package(Threads REQUIRED)
 
+find_package(ZLIB REQUIRED)
+
+# LZ4 from Debian's source package, as in the DLL.
+set(LZ4_DIR ${CMAKE_SOURCE_DIR}/third_party/lz4/lib)
+add_library(quarls_lz4 STATIC ${LZ4_DIR}/lz4.c ${LZ4_DIR}/lz4hc.c)
+target_include_directories(quarls_lz4 PUBLIC ${LZ4_DIR})
+set_target_properties(quarls_lz4 PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
 set(QUARLS_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
 add_library(quarls_portable_asan STATIC ${QUARLS_PORTABLE_SOURCES})
 target_include_directories(quarls_portable_asan PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(quarls_portable_asan PRIVATE -g ${QUARLS_SANITIZE} -Wall -Wextra)
+target_link_libraries(quarls_portable_asan PUBLIC quarls_lz4 ZLIB::ZLIB)
 
 add_library(quarls_portable STATIC ${QUARLS_PORTABLE_SOURCES})
 target_include_directories(quarls_portable PUBLIC ${CMAKE_SOURCE_DIR})
-target_compile_options(quarls_portable PRIVATE -Wall -Wextra)
+target_compile_options(quarls_portable PRIVATE -O2 -Wall -Wextra)
+target_link_libraries(quarls_portable PUBLIC quarls_lz4 ZLIB::ZLIB)
 
 file(GLOB native_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/portable/*_test.cpp)
 add_executable(native_tests ${native_tests})

@@ -26,6 +26,24 @@ f=$(sed -n 's/^ *\([0-9]*\) FAILED TESTS*$/\1/p' "$log" | tail -1)
 echo "native: ${p:-0} passed, ${f:-0} failed"
 total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
 
+echo "== fuzz targets (bounded runs)"
+fz_pass=0 fz_fail=0
+for target in "$build"/fuzz/*_fuzz; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  corpus="$build/fuzz/corpus-$name"
+  mkdir -p "$corpus"
+  if "$target" "$corpus" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
+       -print_final_stats=0 > "$build/logs/$name.log" 2>&1; then
+    fz_pass=$((fz_pass + 1))
+  else
+    fz_fail=$((fz_fail + 1)); status=1
+    echo "---- $name"; tail -40 "$build/logs/$name.log"
+  fi
+done
+echo "fuzz: $fz_pass passed, $fz_fail failed"
+total_pass=$((total_pass + fz_pass)) total_fail=$((total_fail + fz_fail))
+
 echo "== export tables"
 exp_pass=0 exp_fail=0
 for arch in i686 x64; do
