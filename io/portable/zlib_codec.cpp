@@ -1,0 +1,162 @@
+#include "io/portable/zlib_codec.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "io/file_errors.h"
+
+namespace quarls {
+
+namespace {
+
+uint32_t InitFailureCode(int result) { return result == Z_MEM_ERROR ? FILE_ERR_NOMEM : FILE_ERR_DATA; }
+
+// Ends the codec stream on every path.
+struct DeflateGuard {
+    z_stream& s;
+    ~DeflateGuard() { deflateEnd(&s); }
+};
+struct InflateGuard {
+    z_stream& s;
+    ~InflateGuard() { inflateEnd(&s); }
+};
+
+}  // namespace
+
+int ClampDeflateLevel(int level) {
+    if (level == Z_DEFAULT_COMPRESSION) return level;
+    return std::clamp(level, 0, 9);
+}
+
+uint32_t DeflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, int level,
+                       uint8_t* inBuffer, uint8_t* outBuffer) {
+    z_stream s{};
+    int init = deflateInit2(&s, ClampDeflateLevel(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    if (init != Z_OK) return InitFailureCode(init);
+    DeflateGuard guard{s};
+    if (size == kWholeLength) size = source.Length();
+
+    auto drain = [&]() -> uint32_t {
+        uint32_t produced = kDeflateOutChunk - s.avail_out;
+        uint32_t code = produced ? sink.Write(outBuffer, produced) : FILE_OK;
+        s.next_out = outBuffer;
+        s.avail_out = kDeflateOutChunk;
+        return code;
+    };
+    s.next_out = outBuffer;
+    s.avail_out = kDeflateOutChunk;
+    while (size > 0 || s.avail_in > 0) {
+        if (s.avail_in == 0) {
+            uint32_t n = std::min(size, kDeflateInChunk);
+            if (uint32_t code = source.Read(inBuffer, n)) return code;
+            size -= n;
+            s.next_in = inBuffer;
+            s.avail_in = n;
+        }
+        int result = deflate(&s, Z_NO_FLUSH);
+        if (uint32_t code = drain()) return code;
+        if (result != Z_OK) return FILE_ERR_DATA;
+    }
+    for (;;) {
+        int result = deflate(&s, Z_FINISH);
+        if (result != Z_OK && result != Z_STREAM_END) return FILE_ERR_DATA;
+        if (s.avail_out == kDeflateOutChunk) break;  // nothing produced
+        if (uint32_t code = drain()) return code;
+        if (result == Z_STREAM_END) break;
+    }
+    return FILE_OK;
+}
+
+uint32_t InflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, uint8_t* inBuffer,
+                       uint8_t* outBuffer) {
+    z_stream s{};
+    int init = inflateInit(&s);
+    if (init != Z_OK) return InitFailureCode(init);
+    InflateGuard guard{s};
+    if (size == kWholeLength) size = source.Length();
+
+    auto runAndWrite = [&](int flush, int* result) -> uint32_t {
+        s.next_out = outBuffer;
+        s.avail_out = kInflateChunk;
+        *result = inflate(&s, flush);
+        if (*result != Z_OK && *result != Z_STREAM_END) return FILE_ERR_DATA;  // Z_BUF_ERROR: no progress
+        uint32_t produced = kInflateChunk - s.avail_out;
+        return produced ? sink.Write(outBuffer, produced) : FILE_OK;
+    };
+    for (;;) {
+        if (s.avail_in == 0) {
+            if (size == 0) break;
+            uint32_t n = std::min(size, kInflateChunk);
+            if (uint32_t code = source.Read(inBuffer, n)) return code;
+            size -= n;
+            s.next_in = inBuffer;
+            s.avail_in = n;
+        }
+        int result;
+        if (uint32_t code = runAndWrite(Z_NO_FLUSH, &result)) return code;
+        if (result == Z_STREAM_END) return FILE_OK;
+    }
+    // Input used up: write out what inflate still holds until the stream
+    // ends; a call that cannot make progress means the stream was cut short.
+    for (;;) {
+        int result;
+        if (uint32_t code = runAndWrite(Z_NO_FLUSH, &result)) return code;
+        if (result == Z_STREAM_END) return FILE_OK;
+    }
+}
+
+uint32_t InflateMemory(void* dest, const void* source, uint32_t destSize, uint32_t sourceSize) {
+    z_stream s{};
+    s.next_in = static_cast<Bytef*>(const_cast<void*>(source));
+    s.avail_in = sourceSize;
+    s.next_out = static_cast<Bytef*>(dest);
+    s.avail_out = destSize;
+    int init = inflateInit(&s);
+    if (init != Z_OK) return InitFailureCode(init);
+    InflateGuard guard{s};
+    while (s.avail_in > 0) {
+        int result = inflate(&s, Z_NO_FLUSH);
+        if (result == Z_STREAM_END) return FILE_OK;
+        if (result != Z_OK) return FILE_ERR_DATA;  // a destination too small included
+    }
+    // All input given; only a stream that ends now is complete.
+    return inflate(&s, Z_FINISH) == Z_STREAM_END ? FILE_OK : FILE_ERR_DATA;
+}
+
+uint32_t MemoryChunkSource::Read(void* out, uint32_t count) {
+    if (count > left) {
+        std::memcpy(out, at, left);
+        at += left;
+        left = 0;
+        return FILE_ERR_EOF;
+    }
+    std::memcpy(out, at, count);
+    at += count;
+    left -= count;
+    return FILE_OK;
+}
+
+uint32_t FixedChunkSink::Write(const void* data, uint32_t count) {
+    if (count > room) return FILE_ERR_BUFFERFULL;
+    std::memcpy(at, data, count);
+    at += count;
+    room -= count;
+    written += count;
+    return FILE_OK;
+}
+
+uint32_t DecodeBlockLength(const uint8_t p[4]) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+uint32_t InflateLengthPrefixedBlock(ChunkSource& source, void* dest, uint32_t destCapacity,
+                                    uint8_t* inBuffer, uint8_t* outBuffer) {
+    uint8_t prefix[4];
+    if (uint32_t code = source.Read(prefix, 4)) return code;
+    FixedChunkSink sink(dest, destCapacity);
+    return InflateChunks(sink, source, DecodeBlockLength(prefix), inBuffer, outBuffer);
+}
+
+}  // namespace quarls
