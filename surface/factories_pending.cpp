@@ -4,10 +4,8 @@
 
 namespace quarls {
 
-cSurfaceImplementation* NewMemorySurface() { return nullptr; }
 cSurfaceImplementation* NewDIBSectionSurface() { return nullptr; }
 cSurfaceImplementation* NewDIBDCSurface() { return nullptr; }
-cSurfaceImplementation* NewAlphaView(cSurfaceImplementation*) { return nullptr; }
 cSurfaceImplementation* NewDCSurface(HDC) { return nullptr; }
 cSurfaceImplementation* NewWindowDCSurface(HWND, BOOL) { return nullptr; }
 

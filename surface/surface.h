@@ -83,6 +83,12 @@ public:
     BOOL IsPaletted();
     uint32_t GetErrorCode();
 
+    // ---- fast pixels: no origin, clipping or Lock ----
+    uint8_t GetPixelIndexFast(int32_t x, int32_t y);
+    uint32_t GetPixelFast(int32_t x, int32_t y);
+    void SetPixelIndexFast(int32_t x, int32_t y, uint8_t index);
+    void SetPixelFast(int32_t x, int32_t y, uint32_t rgb);
+
 private:
     void AttachOwned(cSurfaceImplementation* newImpl);
 };

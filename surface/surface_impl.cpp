@@ -52,7 +52,7 @@ uint8_t* cSurfaceImplementation::CreateAlpha() {
     if (width <= 0 || height <= 0) return nullptr;
     uint64_t rowStep = (static_cast<uint64_t>(width) + 3) & ~uint64_t(3);
     uint64_t bytes = rowStep * static_cast<uint64_t>(height);
-    if (rowStep > INT32_MAX || bytes > SIZE_MAX) return nullptr;
+    if (rowStep > INT32_MAX || bytes > INT32_MAX) return nullptr;
     auto* block = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(bytes)));
     if (!block) return nullptr;
     alphaMemory = alphaFirstRow = block;
@@ -87,8 +87,9 @@ int32_t cSurfaceImplementation::SetAlpha(const uint8_t* source, int32_t sourcePi
     if (this == ErrorSurface() || !source) return 0;
     if (!alphaFirstRow && !CreateAlpha()) return 0;
     if (sourcePitch == 0) sourcePitch = alphaPitch;
+    // Only the width's bytes of each row: the source need not have padding.
     int32_t sourceAbs = sourcePitch < 0 ? -sourcePitch : sourcePitch;
-    int32_t rowBytes = sourceAbs < alphaPitchAbs ? sourceAbs : alphaPitchAbs;
+    int32_t rowBytes = sourceAbs < width ? sourceAbs : width;
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(alphaFirstRow + static_cast<intptr_t>(y) * alphaPitch,
                     source + static_cast<intptr_t>(y) * sourcePitch, rowBytes);
@@ -109,10 +110,12 @@ BOOL cSurfaceImplementation::InitFrom(const cSurfaceImplementation* other, int32
     bytesPerPixel = other->bytesPerPixel;
     transparentColor = other->transparentColor;
     transparentNative = other->transparentNative;
-    bottomUp = other->bottomUp;
     pixelRoutines = other->pixelRoutines;
+    // The caller installs a new block whose first row is its start, so the
+    // rows run top-down whatever the orientation of the other surface.
+    bottomUp = 0;
     pitchAbs = rowStep;
-    pitch = bottomUp ? -rowStep : rowStep;
+    pitch = rowStep;
     pixelMemory = firstRow = nullptr;
     FreeAlpha();
     SharedPalette* old = palette;
@@ -131,6 +134,31 @@ int32_t cSurfaceImplementation::GetWidth() { return width; }
 BOOL cSurfaceImplementation::HasAlpha() { return alphaFirstRow != nullptr; }
 BOOL cSurfaceImplementation::HasPixelMemory() { return pixelMemory != nullptr; }
 uint8_t* cSurfaceImplementation::GetAlphaTopRow() { return alphaFirstRow; }
+
+BOOL cSurfaceImplementation::GetInfo(int32_t* w, int32_t* h, int32_t* bpp) {
+    if (w) *w = width;
+    if (h) *h = height;
+    if (bpp) *bpp = bitsPerPixel;
+    return 1;
+}
+
+uint32_t cSurfaceImplementation::GetPixelFast(int32_t x, int32_t y) {
+    const uint32_t value = pixelRoutines->FetchPixel(quarls::BlockOf(this), x, y);
+    if (bitsPerPixel != 8) return value;
+    return palette ? quarls::RgbOf(quarls::PaletteColors(palette)[value & 0xFF]) : 0;
+}
+
+uint8_t cSurfaceImplementation::GetPixelIndexFast(int32_t x, int32_t y) {
+    return firstRow[static_cast<intptr_t>(y) * pitch + x];
+}
+
+void cSurfaceImplementation::SetPixelFast(int32_t x, int32_t y, uint32_t rgb) {
+    pixelRoutines->PutPixel(quarls::BlockOf(this), x, y, rgb);
+}
+
+void cSurfaceImplementation::SetPixelIndexFast(int32_t x, int32_t y, uint8_t index) {
+    firstRow[static_cast<intptr_t>(y) * pitch + x] = index;
+}
 uint8_t* cSurfaceImplementation::LockBuffer() {
     Lock();
     return firstRow;
@@ -220,16 +248,46 @@ void cSurfaceImplementation::SetClipRect(int32_t x, int32_t y, int32_t w, int32_
 
 void cSurfaceImplementation::ResetClipRect() { SetClipRect(0, 0, width, height); }
 
+namespace {
+inline bool InsideClip(const cSurfaceImplementation* s, int32_t x, int32_t y) {
+    return x >= s->clipLeft && x < s->clipRight && y >= s->clipTop && y < s->clipBottom;
+}
+}  // namespace
+
 // An 8-bit operation at every depth: x counts bytes, not pixels.
 void cSurfaceImplementation::SetPixelNative(int32_t x, int32_t y, uint32_t value) {
-    if (!pixelMemory) return;
-    if (x < clipLeft || x >= clipRight || y < clipTop || y >= clipBottom) return;
-    firstRow[static_cast<intptr_t>(y) * pitch + x] = static_cast<uint8_t>(value);
+    if (!InsideClip(this, x, y)) return;
+    const bool locked = pixelMemory == nullptr;
+    if (locked && !Lock()) return;
+    SetPixelIndexFast(x, y, static_cast<uint8_t>(value));
+    if (locked) Unlock();
 }
 
-void cSurfaceImplementation::SetPixelRGB(int32_t, int32_t, uint32_t) {}
-BOOL cSurfaceImplementation::GetPixelNative(int32_t, int32_t, uint32_t*) { return 0; }
-BOOL cSurfaceImplementation::GetPixelRGB(int32_t, int32_t, uint32_t*) { return 0; }
+void cSurfaceImplementation::SetPixelRGB(int32_t x, int32_t y, uint32_t rgb) {
+    if (!InsideClip(this, x, y) || !pixelRoutines) return;
+    const bool locked = pixelMemory == nullptr;
+    if (locked && !Lock()) return;
+    SetPixelFast(x, y, rgb);
+    if (locked) Unlock();
+}
+
+// The index at 8 bits, the RGB value at other depths.
+BOOL cSurfaceImplementation::GetPixelNative(int32_t x, int32_t y, uint32_t* value) {
+    if (!value || !InsideClip(this, x, y) || !pixelRoutines || !Lock()) return 0;
+    *value = pixelRoutines->FetchPixel(quarls::BlockOf(this), x, y);
+    Unlock();
+    return 1;
+}
+
+// At 8 bits the palette entry of the index; fails without a palette.
+BOOL cSurfaceImplementation::GetPixelRGB(int32_t x, int32_t y, uint32_t* rgb) {
+    if (!rgb || !InsideClip(this, x, y) || !pixelRoutines) return 0;
+    if (bitsPerPixel == 8 && !palette) return 0;
+    if (!Lock()) return 0;
+    *rgb = GetPixelFast(x, y);
+    Unlock();
+    return 1;
+}
 
 // ---- block transfers ----
 
@@ -283,11 +341,48 @@ BOOL cSurfaceImplementation::FillRectExShort(int32_t x, int32_t y, int32_t w, in
     if (GetKind() > 20) return FillRectEx(x, y, w, h, data, a, 0, static_cast<uint32_t>(-1));
     return 0;
 }
-BOOL cSurfaceImplementation::FillRectNative(int32_t, int32_t, int32_t, int32_t, uint32_t) {
-    return 0;
+namespace {
+// Clips a rectangle to the clip rectangle; false when nothing is left.
+bool ClipToSurface(const cSurfaceImplementation* s, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
+    int64_t left = x > s->clipLeft ? x : s->clipLeft;
+    int64_t top = y > s->clipTop ? y : s->clipTop;
+    int64_t right = static_cast<int64_t>(x) + w;
+    int64_t bottom = static_cast<int64_t>(y) + h;
+    if (right > s->clipRight) right = s->clipRight;
+    if (bottom > s->clipBottom) bottom = s->clipBottom;
+    if (right <= left || bottom <= top) return false;
+    x = static_cast<int32_t>(left);
+    y = static_cast<int32_t>(top);
+    w = static_cast<int32_t>(right - left);
+    h = static_cast<int32_t>(bottom - top);
+    return true;
 }
-BOOL cSurfaceImplementation::FillRectRGB(int32_t, int32_t, int32_t, int32_t, uint32_t) {
-    return 0;
+
+// Fills with the routine of the given depth index; colour as that routine
+// takes it (8 bits: a byte, x and width counting bytes).
+BOOL FillWith(cSurfaceImplementation* s, int depthIndex, int32_t x, int32_t y, int32_t w, int32_t h,
+              uint32_t colour) {
+    const PixelRoutines* routines = quarls::PixelRoutinesFor(depthIndex);
+    if (!routines || !s->Lock()) return 0;
+    const bool filled = ClipToSurface(s, x, y, w, h);
+    if (filled) routines->FillBlock(quarls::BlockOf(s), x, y, s->pitch, w, h, colour);
+    s->Unlock();
+    return filled;
+}
+}  // namespace
+
+BOOL cSurfaceImplementation::FillRectNative(int32_t x, int32_t y, int32_t w, int32_t h,
+                                            uint32_t value) {
+    return FillWith(this, 0, x, y, w, h, value);
+}
+
+// The index form of an RGB value is not honoured here: at 8 bits the colour
+// is always matched in the palette.
+BOOL cSurfaceImplementation::FillRectRGB(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb) {
+    if (bitsPerPixel == 8)
+        return FillWith(this, 0, x, y, w, h, static_cast<uint32_t>(GetColorIndex(rgb & 0xFFFFFF)));
+    if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
+    return FillWith(this, depthIndex, x, y, w, h, rgb);
 }
 BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation*, float, int32_t, uint32_t,
                                          int32_t) {
@@ -365,8 +460,10 @@ int32_t cSurfaceImplementation::GetLogPalette(LOGPALETTE* out) {
     return 1;
 }
 
+// The palette search follows bit 0 of the surface's flags (the paired form).
 int32_t cSurfaceImplementation::GetColorIndex(uint32_t rgb) {
-    return palette ? GetPaletteIndex(palette, rgb) : 0;
+    return quarls::MatchPaletteIndex(quarls::BlockOf(this)->palette, rgb,
+                                     quarls::SearchCapabilities(quarls::BlockOf(this)));
 }
 
 uint32_t cSurfaceImplementation::GetIndexColor(int32_t index) {

@@ -100,6 +100,13 @@ public:
     BOOL HasAlpha();
     BOOL HasPixelMemory();
     uint8_t* GetAlphaTopRow();
+    BOOL GetInfo(int32_t* w, int32_t* h, int32_t* bpp);
+    // Single pixels without clipping, Lock or checks, for loops that lock
+    // once: the caller keeps the coordinates inside a locked surface.
+    uint32_t GetPixelFast(int32_t x, int32_t y);
+    uint8_t GetPixelIndexFast(int32_t x, int32_t y);
+    void SetPixelFast(int32_t x, int32_t y, uint32_t rgb);
+    void SetPixelIndexFast(int32_t x, int32_t y, uint8_t index);
     uint8_t* LockBuffer();
     void UnlockBuffer(uint8_t* address);
     void DoNothing();
