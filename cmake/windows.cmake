@@ -57,6 +57,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # One test program per subsystem folder under tests/ (its portable/ tests
 # belong to the native build).
 set(QUARLS_TEST_PROGRAMS "")
+set(QUARLS_TEST_MODULES "")
 file(GLOB test_dirs LIST_DIRECTORIES true ${CMAKE_SOURCE_DIR}/tests/*)
 foreach(dir ${test_dirs})
   if(NOT IS_DIRECTORY ${dir})
@@ -86,8 +87,13 @@ foreach(dir ${test_dirs})
     target_compile_options(${mname} PRIVATE ${QUARLS_COMMON_FLAGS} -fno-rtti)
     target_link_libraries(${mname} PRIVATE quarls ${QUARLS_STATIC_RUNTIME})
     add_dependencies(${name}_tests ${mname})
+    list(APPEND QUARLS_TEST_MODULES ${mname})
   endforeach()
 endforeach()
+# The focused suite may use any subsystem's test modules.
+if(TARGET product_tests AND QUARLS_TEST_MODULES)
+  add_dependencies(product_tests ${QUARLS_TEST_MODULES})
+endif()
 add_custom_target(tests DEPENDS ${QUARLS_TEST_PROGRAMS})
 
 add_executable(quarls_demo ${CMAKE_SOURCE_DIR}/demo/demo.cpp)

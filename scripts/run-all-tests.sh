@@ -29,9 +29,9 @@ total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
 echo "== fuzz targets (bounded runs)"
 fz_pass=0 fz_fail=0
 for target in "$build"/fuzz/*_fuzz; do
-  [ -x "$target" ] || continue
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus="$build/fuzz/corpus-$name"
+  corpus="$build/fuzz-corpus/$name"
   mkdir -p "$corpus"
   if "$target" "$corpus" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 \
        -print_final_stats=0 > "$build/logs/$name.log" 2>&1; then

@@ -142,3 +142,92 @@ TEST(Product, StreamScenario) {
 }
 
 }  // namespace
+
+// Effects: the virtual table and layout, then an effect built, attached to a
+// surface implemented on this side, changed, copied and deleted in both
+// orders.
+#include "effects/effect.h"
+#include "tests/effects/effect_surface.h"
+#include "tests/support/effects_abi.h"
+
+namespace {
+
+TEST(Product, EffectScenario) {
+    EXPECT_EQ(abi_check::VtableMismatches(GetModuleHandleA("quarls.dll"), effects_abi::kEffectTable,
+                                          effects_abi::kEffectSlots,
+                                          std::size(effects_abi::kEffectSlots)),
+              std::vector<std::string>{});
+    EXPECT_EQ(abi_check::LayoutMismatches(effects_abi::kLayout, std::size(effects_abi::kLayout)),
+              std::vector<std::string>{});
+    TestSurfaceLog log;
+    {
+        cSurface handle;
+        cSurface::SetImplementation(handle, new EffectSurface(&log, 3));
+        CEffectEx* effect = CEffectEx::NewEffect();
+        ASSERT_NE(effect, nullptr);
+        EXPECT_EQ(effect->GetColorWord(), -1);
+        const uint8_t types[] = {1, 3};
+        ASSERT_EQ(effect->InitEffect("glow", 4, 0, 2, "Radius\0Mask\0", types), 1);
+        EXPECT_EQ(effect->GetEffectFlags(), EFFECT_FLAG_SURFACE_PARAM);
+        EXPECT_EQ(effect->FindParam("radius"), 0);
+        EXPECT_TRUE(effect->AttachEffectToSurface(&handle));
+        effect->SetParamInt(0, 3);
+        effect->SetParamFloat(0, 3.0f);  // unchanged: no notification
+        EXPECT_EQ(effect->GetParamFloat(0), 3.0f);
+        EXPECT_EQ(effect->CallEffect(&handle, 1, 2), 102);
+        CEffectEx* copy = new CEffectEx(*effect);
+        CEffectEx::DeleteEffect(effect);
+        EXPECT_EQ(copy->GetParamInt(0), 3);
+        CEffectEx::DeleteEffect(copy);
+    }
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"attach", "changed 0", "call 1 2",
+                                                   "detach p0=3", "detach p0=3",
+                                                   "notify-destroyed 0 0"}));
+    EXPECT_EQ(log.live, 0);
+}
+
+}  // namespace
+
+// Memory surfaces: made through the library's prototypes at every depth,
+// written and read back pixel by pixel through the virtual table and the
+// handle's fast members, with an alpha plane viewed as a grey surface.
+#include "surface/library_startup.h"
+
+namespace {
+
+TEST(Product, MemorySurfaceScenario) {
+    InitSurfaceLibrary();
+    const struct { int bits; uint32_t back, red; } depths[] = {
+        {8, 0, 0}, {15, 0xF8F8F8, 0xF8}, {16, 0xF8FCF8, 0xF8}, {24, 0xFFFFFF, 0xFF}, {32, 0xFFFFFF, 0xFF}};
+    for (const auto& d : depths) {
+        cSurface* proto = nullptr;
+        ASSERT_TRUE(cSurface::GetSurfacePrototype(&proto, d.bits, SURFACE_TYPE_MEMORY, 0));
+        cSurface s;
+        cSurfaceImplementation* impl = s.Create(7, 5, *proto);
+        ASSERT_NE(impl, nullptr) << d.bits;
+        int32_t w = 0, h = 0, bits = 0;
+        EXPECT_TRUE(impl->GetInfo(&w, &h, &bits));
+        EXPECT_EQ(bits, d.bits);
+        impl->SetPixelRGB(6, 4, 0xFFFFFF);
+        uint32_t rgb = 0;
+        ASSERT_TRUE(impl->GetPixelRGB(6, 4, &rgb));
+        EXPECT_EQ(rgb, d.bits == 8 ? impl->GetIndexColor(impl->GetColorIndex(0xFFFFFF)) : d.back);
+        EXPECT_EQ(s.GetPixelFast(6, 4), rgb);
+        s.SetPixelFast(0, 0, d.bits == 8 ? 0x01000005 : 0x0000FF);
+        EXPECT_EQ(impl->GetPixelFast(0, 0), d.bits == 8 ? impl->GetIndexColor(5) : d.red);
+        EXPECT_FALSE(impl->GetPixelRGB(7, 0, &rgb));
+        impl->SetTransparentColor(0xFFFFFF);
+        EXPECT_EQ(impl->GetTransparentNative(),
+                  d.bits == 15 ? 0x7FFFu : d.bits == 16 ? 0xFFFFu : d.bits == 8 ? uint32_t(impl->GetColorIndex(0xFFFFFF)) : 0xFFFFFFu);
+
+        ASSERT_NE(impl->CreateAlpha(), nullptr);
+        impl->alphaFirstRow[3] = 77;
+        cSurface* grey = s.CreateAlphaSurface();
+        ASSERT_NE(grey, nullptr);
+        EXPECT_EQ(grey->GetPixelFast(3, 0), 0x4D4D4Du);
+        cSurface::DeleteSurface(grey);
+    }
+    FreeSurfaceLibrary();
+}
+
+}  // namespace
