@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 
+#include "surface/library_startup.h"
 #include "surface/surface.h"
 
 namespace {
@@ -28,6 +29,34 @@ void ReportPrototypes() {
                         exact ? "" : "(inexact)");
         }
         std::printf("\n");
+    }
+}
+
+// Paints a small gradient into a memory surface of each depth and reads a
+// few pixels back, showing how each encoding rounds the same colours.
+void ReportPixels() {
+    std::printf("Pixels written and read back (RGB, red in the low byte):\n");
+    const int depths[] = {8, 15, 16, 24, 32};
+    for (int bits : depths) {
+        cSurface* proto = nullptr;
+        cSurface::GetSurfacePrototype(&proto, bits, 0, 0);
+        cSurface s;
+        if (!s.Create(16, 4, *proto)) {
+            std::printf("  %2d bits: not available\n", bits);
+            continue;
+        }
+        for (int x = 0; x < 16; ++x)
+            for (int y = 0; y < 4; ++y) s.impl->SetPixelRGB(x, y, RGB(x * 17, 255 - x * 17, y * 85));
+        std::printf("  %2d bits:", bits);
+        for (int x : {0, 5, 10, 15}) {
+            uint32_t rgb = 0;
+            s.impl->GetPixelRGB(x, 3, &rgb);
+            std::printf(" %06X", static_cast<unsigned>(rgb));
+        }
+        s.impl->SetTransparentColor(0xFFFFFF);
+        std::printf("   white key: native 0x%X, stored %06X\n",
+                    static_cast<unsigned>(s.impl->GetTransparentNative()),
+                    static_cast<unsigned>(s.impl->GetTransparentColor()));
     }
 }
 
@@ -64,12 +93,18 @@ int main(int argc, char** argv) {
                 handle.IsPaletted(), handle.GetType(), handle.GetDriver());
     std::printf("CPU capability word: 0x%02X\n", static_cast<unsigned>(handle.impl->flags & 0xFF));
 
+    std::printf("Before InitSurfaceLibrary:\n");
+    ReportPrototypes();
+    InitSurfaceLibrary();
+    std::printf("After InitSurfaceLibrary:\n");
     ReportPrototypes();
     ReportCreation();
+    ReportPixels();
 
     cSurface copy;
     copy = handle;
     std::printf("Copy of an unattached handle: valid %d, error 0x%08X\n", copy.IsValid(),
                 static_cast<unsigned>(copy.GetErrorCode()));
+    FreeSurfaceLibrary();
     return 0;
 }
