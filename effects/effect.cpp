@@ -2,6 +2,8 @@
 // attachment to a surface implementation, and the typed parameter access.
 #include "effects/effect.h"
 
+#include "surface/scalar_delete.h"
+
 #include <cstring>
 #include <new>
 
@@ -80,9 +82,7 @@ void CEffectEx::DeleteEffect(CEffectEx* effect) {
 }
 
 CEffectEx* CEffectEx::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    this->~CEffectEx();
-    if (deleteFlags & 1) ::operator delete(static_cast<void*>(this));
-    return this;
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 // ---- initialisation ----

@@ -12,7 +12,7 @@
 #include "io/file_names.h"
 #include "io/input_file.h"
 #include "io/memory_blocks.h"
-#include "io/stream_object.h"
+#include "surface/scalar_delete.h"
 #include "surface/vtable_exports.h"
 
 CInputBufFile::CInputBufFile()
@@ -32,7 +32,7 @@ CInputBufFile::~CInputBufFile() {
 }
 
 CInputFile* CInputBufFile::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return quarls::DestroyStreamObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 void CInputBufFile::EmptyBuffer() {

@@ -3,13 +3,13 @@
 #include "io/input_file.h"
 
 #include "io/portable/byte_order.h"
-#include "io/stream_object.h"
+#include "surface/scalar_delete.h"
 #include "surface/vtable_exports.h"
 
 CInputFile::~CInputFile() {}
 
 CInputFile* CInputFile::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return quarls::DestroyStreamObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 // May be called on null through the exported body: does nothing then.

@@ -1,7 +1,7 @@
 // CInputMemFile: a reader over a block of memory, the caller's or its own.
 #include "io/input_file.h"
 #include "io/memory_blocks.h"
-#include "io/stream_object.h"
+#include "surface/scalar_delete.h"
 #include "surface/vtable_exports.h"
 
 CInputMemFile::CInputMemFile() : owned(0) { Reset(nullptr, 0); }
@@ -9,7 +9,7 @@ CInputMemFile::CInputMemFile() : owned(0) { Reset(nullptr, 0); }
 CInputMemFile::~CInputMemFile() { FreeOwnedBlock(); }
 
 CInputFile* CInputMemFile::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return quarls::DestroyStreamObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 void CInputMemFile::FreeOwnedBlock() {

@@ -8,7 +8,7 @@
 #include "io/file_names.h"
 #include "io/memory_blocks.h"
 #include "io/output_file.h"
-#include "io/stream_object.h"
+#include "surface/scalar_delete.h"
 #include "surface/vtable_exports.h"
 
 namespace {
@@ -43,7 +43,7 @@ COutputBufFile::~COutputBufFile() {
 }
 
 COutputFile* COutputBufFile::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return quarls::DestroyStreamObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 // Ends the work on the current handle: writes what waits (a failure cannot

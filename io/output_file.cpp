@@ -2,13 +2,13 @@
 #include "io/output_file.h"
 
 #include "io/portable/byte_order.h"
-#include "io/stream_object.h"
+#include "surface/scalar_delete.h"
 #include "surface/vtable_exports.h"
 
 COutputFile::~COutputFile() {}
 
 COutputFile* COutputFile::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return quarls::DestroyStreamObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 uint32_t COutputFile::WriteDWord(const uint32_t& value) {

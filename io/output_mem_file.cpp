@@ -2,7 +2,7 @@
 // fixed buffer.
 #include "io/memory_blocks.h"
 #include "io/output_file.h"
-#include "io/stream_object.h"
+#include "surface/scalar_delete.h"
 #include "surface/vtable_exports.h"
 
 COutputMemFile::COutputMemFile() { Init(); }
@@ -10,7 +10,7 @@ COutputMemFile::COutputMemFile() { Init(); }
 COutputMemFile::~COutputMemFile() { FreeOwnedBlock(); }
 
 COutputFile* COutputMemFile::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return quarls::DestroyStreamObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 // A caller's fixed buffer is never freed.

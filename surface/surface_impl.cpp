@@ -169,7 +169,7 @@ void cSurfaceImplementation::DoNothing() {}
 // ---- lifecycle, kind and display ----
 
 cSurfaceImplementation* cSurfaceImplementation::ScalarDeletingDestructor(uint32_t deleteFlags) {
-    return DestroySurfaceObject(this, deleteFlags);
+    return quarls::ScalarDelete(this, deleteFlags);
 }
 
 // May be called on null (through the exported body): does nothing then.

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "surface/scalar_delete.h"
+
 class cSurface;
 class CEffectEx;
 struct SharedPalette;
@@ -264,18 +266,10 @@ public:
     virtual void UnpremultiplyAlpha();  // 111
 };
 
-// Slot 0 body for a concrete class: runs the class's own destructor chain and
-// frees the object when bit 0 of the flags is set.
-template <class T>
-inline cSurfaceImplementation* DestroySurfaceObject(T* self, uint32_t deleteFlags) {
-    self->~T();
-    if (deleteFlags & 1) ::operator delete(static_cast<void*>(self));
-    return self;
-}
-
+// Slot 0 of a concrete class: its own destructor chain, then the memory.
 #define QUARLS_SCALAR_DELETING_DESTRUCTOR(Class)                                        \
     cSurfaceImplementation* ScalarDeletingDestructor(uint32_t deleteFlags) override { \
-        return DestroySurfaceObject(this, deleteFlags);                               \
+        return quarls::ScalarDelete(this, deleteFlags);                               \
     }
 
 // The single process-wide null implementation that unattached handles use.

@@ -14,7 +14,7 @@ public:
         : TestSurface(log, SURFACE_KIND_MEMORY, 32), log_(log), accept_(acceptHandle) {}
 
     cSurfaceImplementation* ScalarDeletingDestructor(uint32_t deleteFlags) override {
-        return DestroySurfaceObject(this, deleteFlags);
+        return quarls::ScalarDelete(this, deleteFlags);
     }
     void AttachEffect(CEffectEx* effect) override {
         log_->Add("attach");

@@ -25,7 +25,7 @@ public:
 
     cSurfaceImplementation* ScalarDeletingDestructor(uint32_t deleteFlags) override {
         log_->Add("destroy " + std::to_string(tag_));
-        return DestroySurfaceObject(this, deleteFlags);
+        return quarls::ScalarDelete(this, deleteFlags);
     }
     cSurfaceImplementation* CreateCompatible(int32_t w, int32_t h) override {
         log_->Add("create " + std::to_string(tag_) + " " + std::to_string(w) + "x" +
