@@ -13,25 +13,10 @@ set -uo pipefail
 build=$(cd "$1" && pwd)
 x64=$(cd "$2" && pwd)
 bin="$build/bin"
-WINE=/usr/lib/wine/wine64
-WINESERVER=/usr/lib/wine/wineserver64
-
-export WINEPREFIX="$x64/wineprefix" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export HOME="$x64/home"
-mkdir -p "$HOME" "$build/test-logs"
-echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
-
-if [ ! -e "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-  # A prefix made before wine32 was installed has no 32-bit half: remake it.
-  rm -rf "$WINEPREFIX"
-fi
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "wine: creating prefix $WINEPREFIX with its 32-bit half (takes a few minutes)"
-  "$WINE" wineboot --init >/dev/null 2>&1 || true
-fi
-"$WINESERVER" -p >/dev/null 2>&1
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+source "$(dirname "$0")/wine-env.sh"
+wine_env "$x64"
+mkdir -p "$build/test-logs"
+wine_session
 
 log="$build/test-logs/product_tests.log"
 (cd "$bin" && "$WINE" product_tests.exe --gtest_brief=1) > "$log" 2>&1

@@ -9,30 +9,9 @@
 set -uo pipefail
 build=$(cd "$1" && pwd); shift
 bin="$build/bin"
-WINE=${WINE:-/usr/lib/wine/wine64}
-WINESERVER=${WINESERVER:-/usr/lib/wine/wineserver64}
-[ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
-
-export WINEPREFIX="$build/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-# A home whose ALSA default device discards sound, so DirectSound works
-# without a sound card.
-export HOME="$build/home"
-mkdir -p "$HOME"
-echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
-
-# With wine32 installed, a prefix gets a 32-bit half that the i686 suite runs
-# in; one made before wine32 was there lacks it and is made again.
-if [ -x /usr/lib/wine/wine ] && [ -d "$WINEPREFIX" ] && [ ! -e "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
-  rm -rf "$WINEPREFIX"
-fi
-if [ ! -d "$WINEPREFIX" ]; then
-  echo "wine: creating prefix $WINEPREFIX"
-  "$WINE" wineboot --init >/dev/null 2>&1 || true
-fi
-"$WINESERVER" -p >/dev/null 2>&1
-trap '"$WINESERVER" -k >/dev/null 2>&1 || true' EXIT
+source "$(dirname "$0")/wine-env.sh"
+wine_env "$build"
+wine_session
 
 programs=("$@")
 if [ ${#programs[@]} -eq 0 ]; then

@@ -47,13 +47,13 @@ public:  // also used from the tests' own threads
         return out;
     }
     bool Valid(cSurface* handle) {
-        return lib.Proc<BOOL(TEST_THISCALL*)(cSurface*)>(610)(handle) != 0;
+        return lib.Proc<BOOL(ABI_THISCALL*)(cSurface*)>(610)(handle) != 0;
     }
     // A new heap handle holding a surface made from a prototype, or null.
     cSurface* CreateFrom(cSurface* prototype, int w, int h) {
         cSurface* s = lib.Proc<cSurface* (*)()>(173)();
         if (!s) return nullptr;
-        lib.Proc<cSurfaceImplementation*(TEST_THISCALL*)(cSurface*, int32_t, int32_t, cSurface&)>(
+        lib.Proc<cSurfaceImplementation*(ABI_THISCALL*)(cSurface*, int32_t, int32_t, cSurface&)>(
             372)(s, w, h, *prototype);
         return s;
     }

@@ -10,11 +10,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__i386__)
-#define TEST_THISCALL __attribute__((thiscall))
-#else
-#define TEST_THISCALL
-#endif
+#include "tests/support/abi_checks.h"
 
 class LibraryCopy {
 public:

@@ -45,8 +45,8 @@ TEST_F(Drivers, LoadOnFirstRequestWithTheirKindsAndDepths) {
     for (int slot = 0; slot < 3; ++slot) EXPECT_EQ(control.initCalls[slot], 1) << "loaded once";
 
     // Surfaces made from a driver prototype come from the module.
-    auto getType = lib.Proc<int32_t(TEST_THISCALL*)(cSurface*)>(573);
-    auto getDriver = lib.Proc<int32_t(TEST_THISCALL*)(cSurface*)>(493);
+    auto getType = lib.Proc<int32_t(ABI_THISCALL*)(cSurface*)>(573);
+    auto getDriver = lib.Proc<int32_t(ABI_THISCALL*)(cSurface*)>(493);
     cSurface* s = CreateFrom(Proto(32, 6, 5), 40, 30);
     ASSERT_TRUE(s && Valid(s));
     EXPECT_EQ(getType(s), 6);
