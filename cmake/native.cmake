@@ -34,4 +34,9 @@ target_link_libraries(native_tests PRIVATE quarls_portable_asan GTest::gtest GTe
 
 file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/bench/*.cpp)
 add_executable(quarls_bench ${bench_sources})
-target_link_libraries(quarls_bench PRIVATE quarls_portable benchmark::benchmark Threads::Threads)
+# Peer libraries that the rendering benchmarks measure against.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+target_link_libraries(quarls_bench PRIVATE quarls_portable benchmark::benchmark Threads::Threads
+                      PkgConfig::PIXMAN PkgConfig::SDL2)

@@ -295,10 +295,6 @@ BOOL cSurfaceImplementation::BlitFromDC(int32_t, int32_t, HDC, int32_t, int32_t,
                                         int32_t, int32_t, uint32_t) {
     return 0;
 }
-BOOL cSurfaceImplementation::Blit(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                  int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {
-    return 0;
-}
 
 BOOL cSurfaceImplementation::BlitFloat(cSurfaceImplementation* dest, float dx, float dy,
                                        int32_t a0, int32_t a1, int32_t sx, int32_t sy, int32_t a4,
@@ -308,31 +304,10 @@ BOOL cSurfaceImplementation::BlitFloat(cSurfaceImplementation* dest, float dx, f
     return dest->ReceiveBlitFloat(this, dx, dy, a0, a1, sx, sy, a4, a5, a6, a7, a8, a9, a10, a11);
 }
 
-BOOL cSurfaceImplementation::MoveRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::BlitRaster(cSurfaceImplementation*, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t, int32_t, int32_t, RasterCallback,
-                                        uintptr_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::BlitKernel(cSurfaceImplementation*, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t, int32_t, KernelCallback, uintptr_t) {
-    return 0;
-}
 BOOL cSurfaceImplementation::StretchFromDC(int32_t, int32_t, int32_t, int32_t, HDC, int32_t,
                                            int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
     return 0;
 }
-BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     uint32_t, uint32_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::ReverseX(int32_t, int32_t, int32_t, int32_t) { return 0; }
-BOOL cSurfaceImplementation::ReverseY(int32_t, int32_t, int32_t, int32_t) { return 0; }
-BOOL cSurfaceImplementation::GetOpaqueRect(RECT*) { return 0; }
 
 // ---- fills and text ----
 
@@ -384,11 +359,6 @@ BOOL cSurfaceImplementation::FillRectRGB(int32_t x, int32_t y, int32_t w, int32_
     if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
     return FillWith(this, depthIndex, x, y, w, h, rgb);
 }
-BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation*, float, int32_t, uint32_t,
-                                         int32_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::Rotate90(cSurfaceImplementation*, int32_t) { return 0; }
 BOOL cSurfaceImplementation::TextOutW(const wchar_t*, int32_t, int32_t, int32_t, uint32_t, RECT*,
                                       uint32_t, HFONT, int32_t, int32_t, uint32_t, uint32_t) {
     return 0;
@@ -407,14 +377,10 @@ BOOL cSurfaceImplementation::DrawTextA(const char*, int32_t, RECT*, uint32_t, ui
                                        int32_t) {
     return 0;
 }
-BOOL cSurfaceImplementation::IsTransparent() { return 0; }
-BOOL cSurfaceImplementation::IsOpaque() { return 0; }
 
 // ---- palette and colour ----
 
-BOOL cSurfaceImplementation::ReplaceColor(uint32_t, uint32_t) { return 0; }
 void cSurfaceImplementation::RemapPalette(SharedPalette*) {}
-void cSurfaceImplementation::RemapIndices(const uint8_t*) {}
 
 BOOL cSurfaceImplementation::SetPalette(SharedPalette* pal, BOOL) {
     if (pal == palette) return 1;
@@ -560,7 +526,6 @@ void cSurfaceImplementation::EffectParameterChanged(CEffectEx*, int32_t) {}
 void cSurfaceImplementation::NotifyHandle(intptr_t, cSurface*, void*) {}
 void cSurfaceImplementation::NotifyHandleDestroyed(int32_t, cSurface*, int32_t) {}
 void cSurfaceImplementation::DriverOp102(int32_t, int32_t) {}
-void cSurfaceImplementation::PremultiplyAlpha() {}
 int32_t cSurfaceImplementation::DriverOp104(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
     return 0;
 }
@@ -592,7 +557,6 @@ BOOL cSurfaceImplementation::FillRectModulated(int32_t x, int32_t y, int32_t w, 
     return FillRectRGB(x, y, w, h, rgb);
 }
 
-void cSurfaceImplementation::UnpremultiplyAlpha() {}
 
 #include "surface/vtable_exports.h"
 QUARLS_EXPORT_VTABLE(quarls_vtable_cSurfaceImplementation, _ZTV22cSurfaceImplementation);

@@ -47,8 +47,17 @@ enum SurfaceKind : int32_t {
 // Blit modes and flags.
 enum : int32_t { BLIT_OPAQUE = 0, BLIT_TRANSPARENT = 1 };
 enum : uint32_t { BLIT_SMOOTH_EDGES = 1, BLIT_WITH_ALPHA = 2 };
-// Stretch flag: carry the alpha channel.
-enum : uint32_t { STRETCH_WITH_ALPHA = 4 };
+// Stretch flags: smooth with the resampler (optionally keyed), carry alpha.
+enum : uint32_t { STRETCH_RESAMPLE = 1, STRETCH_RESAMPLE_KEYED = 2, STRETCH_WITH_ALPHA = 4 };
+
+// The box that RotatedBounds reads and resizes; only width and height are
+// used.
+struct RotationBox {
+    int32_t x;
+    int32_t y;
+    int32_t width;
+    int32_t height;
+};
 
 // flags bit: the alpha channel belongs to the implementation.
 constexpr uint32_t SURFACE_FLAG_OWNS_ALPHA = 0x100;
@@ -112,6 +121,29 @@ public:
     uint8_t* LockBuffer();
     void UnlockBuffer(uint8_t* address);
     void DoNothing();
+
+    // Cross-depth transfer of a rectangle that Blit has already clipped.
+    BOOL BlitConvert(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
+                     int32_t w, int32_t h, int32_t mode, int32_t effect, uint32_t effectParam,
+                     uint32_t blitFlags);
+    // w x h RGB values in rows; cells outside the clip rectangle repeat its
+    // nearest edge pixel (Clamped) or get the transparent colour (Keyed).
+    void ReadBlockClamped(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out);
+    void ReadBlockKeyed(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t* out);
+
+    // The smoothing resampler and its two passes; results are written at the
+    // destination's top-left corner.
+    void Resample(int32_t sx, int32_t sy, int32_t sw, int32_t sh, cSurfaceImplementation* dest,
+                  int32_t dw, int32_t dh, BOOL keyed, uint32_t keyColor);
+    void ResampleRows(int32_t sx, int32_t sy, int32_t sw, int32_t sh, cSurfaceImplementation* dest,
+                      int32_t dw, int32_t rowCount, BOOL keyed, uint32_t keyColor);
+    void ResampleColumns(int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                         cSurfaceImplementation* dest, int32_t columnCount, int32_t dh, BOOL keyed,
+                         uint32_t keyColor);
+    // The size of a box turned by an angle in degrees around its hot spot;
+    // the hot spot and action point (either may be null) follow the turn.
+    static RotationBox* RotatedBounds(RotationBox* box, POINT* hotSpot, POINT* actionPoint,
+                                      float degrees);
 
     // ---- virtual operations, slots 0..111 ----
     virtual cSurfaceImplementation* ScalarDeletingDestructor(uint32_t deleteFlags);  // 0
