@@ -36,11 +36,11 @@ public:
     BOOL GetPixelNative(int32_t, int32_t, uint32_t*) override { return 0; }
     BOOL GetPixelRGB(int32_t, int32_t, uint32_t*) override { return 0; }
     BOOL BlitFromDC(int32_t, int32_t, HDC, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                    uint32_t) override {
+                    InkParameter) override {
         return 0;
     }
     BOOL Blit(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-              int32_t, int32_t, uint32_t, uint32_t) override {
+              int32_t, int32_t, InkParameter, uint32_t) override {
         return 0;
     }
     BOOL MoveRect(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return 0; }
@@ -54,11 +54,11 @@ public:
         return 0;
     }
     BOOL StretchFromDC(int32_t, int32_t, int32_t, int32_t, HDC, int32_t, int32_t, int32_t, int32_t,
-                       int32_t, int32_t, uint32_t) override {
+                       int32_t, int32_t, InkParameter) override {
         return 0;
     }
     BOOL Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                 int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) override {
+                 int32_t, int32_t, int32_t, int32_t, InkParameter, uint32_t) override {
         return 0;
     }
     BOOL ReverseX(int32_t, int32_t, int32_t, int32_t) override { return 0; }
@@ -68,19 +68,19 @@ public:
     BOOL FillRectRGB(int32_t, int32_t, int32_t, int32_t, uint32_t) override { return 0; }
     BOOL Rotate90(cSurfaceImplementation*, int32_t) override { return 0; }
     BOOL TextOutW(const wchar_t*, int32_t, int32_t, int32_t, uint32_t, RECT*, uint32_t, HFONT,
-                  int32_t, int32_t, uint32_t, uint32_t) override {
+                  int32_t, int32_t, InkParameter, uint32_t) override {
         return 0;
     }
     BOOL TextOutA(const char*, int32_t, int32_t, int32_t, uint32_t, RECT*, uint32_t, HFONT,
-                  int32_t, int32_t, uint32_t, uint32_t) override {
+                  int32_t, int32_t, InkParameter, uint32_t) override {
         return 0;
     }
     BOOL DrawTextW(const wchar_t*, int32_t, RECT*, uint32_t, uint32_t, HFONT, int32_t, int32_t,
-                   uint32_t, uint32_t, int32_t, int32_t, int32_t) override {
+                   InkParameter, uint32_t, int32_t, int32_t, int32_t) override {
         return 0;
     }
     BOOL DrawTextA(const char*, int32_t, RECT*, uint32_t, uint32_t, HFONT, int32_t, int32_t,
-                   uint32_t, uint32_t, int32_t, int32_t, int32_t) override {
+                   InkParameter, uint32_t, int32_t, int32_t, int32_t) override {
         return 0;
     }
     BOOL IsTransparent() override { return 0; }

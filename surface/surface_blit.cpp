@@ -4,11 +4,11 @@
 #include "surface/surface_impl.h"
 
 BOOL cSurfaceImplementation::Blit(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                  int32_t, int32_t, int32_t, int32_t, uint32_t, uint32_t) {
+                                  int32_t, int32_t, int32_t, int32_t, InkParameter, uint32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::BlitConvert(cSurfaceImplementation*, int32_t, int32_t, int32_t,
-                                         int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                         int32_t, int32_t, int32_t, int32_t, int32_t, InkParameter,
                                          uint32_t) {
     return 0;
 }

@@ -292,7 +292,7 @@ BOOL cSurfaceImplementation::GetPixelRGB(int32_t x, int32_t y, uint32_t* rgb) {
 // ---- block transfers ----
 
 BOOL cSurfaceImplementation::BlitFromDC(int32_t, int32_t, HDC, int32_t, int32_t, int32_t, int32_t,
-                                        int32_t, int32_t, uint32_t) {
+                                        int32_t, int32_t, InkParameter) {
     return 0;
 }
 
@@ -305,7 +305,7 @@ BOOL cSurfaceImplementation::BlitFloat(cSurfaceImplementation* dest, float dx, f
 }
 
 BOOL cSurfaceImplementation::StretchFromDC(int32_t, int32_t, int32_t, int32_t, HDC, int32_t,
-                                           int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t) {
+                                           int32_t, int32_t, int32_t, int32_t, int32_t, InkParameter) {
     return 0;
 }
 
@@ -360,20 +360,20 @@ BOOL cSurfaceImplementation::FillRectRGB(int32_t x, int32_t y, int32_t w, int32_
     return FillWith(this, depthIndex, x, y, w, h, rgb);
 }
 BOOL cSurfaceImplementation::TextOutW(const wchar_t*, int32_t, int32_t, int32_t, uint32_t, RECT*,
-                                      uint32_t, HFONT, int32_t, int32_t, uint32_t, uint32_t) {
+                                      uint32_t, HFONT, int32_t, int32_t, InkParameter, uint32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::TextOutA(const char*, int32_t, int32_t, int32_t, uint32_t, RECT*,
-                                      uint32_t, HFONT, int32_t, int32_t, uint32_t, uint32_t) {
+                                      uint32_t, HFONT, int32_t, int32_t, InkParameter, uint32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::DrawTextW(const wchar_t*, int32_t, RECT*, uint32_t, uint32_t, HFONT,
-                                       int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t,
+                                       int32_t, int32_t, InkParameter, uint32_t, int32_t, int32_t,
                                        int32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::DrawTextA(const char*, int32_t, RECT*, uint32_t, uint32_t, HFONT,
-                                       int32_t, int32_t, uint32_t, uint32_t, int32_t, int32_t,
+                                       int32_t, int32_t, InkParameter, uint32_t, int32_t, int32_t,
                                        int32_t) {
     return 0;
 }
@@ -502,14 +502,14 @@ BOOL cSurfaceImplementation::DrawLine(int32_t, int32_t, int32_t, int32_t, int32_
 }
 BOOL cSurfaceImplementation::AcceptsBlit() { return 0; }
 BOOL cSurfaceImplementation::ReceiveBlit(cSurfaceImplementation*, int32_t, int32_t, int32_t,
-                                         int32_t, int32_t, int32_t, int32_t, int32_t, uint32_t,
+                                         int32_t, int32_t, int32_t, int32_t, int32_t, InkParameter,
                                          uint32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::AcceptsStretch() { return 0; }
 BOOL cSurfaceImplementation::ReceiveStretch(cSurfaceImplementation*, int32_t, int32_t, int32_t,
                                             int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                            int32_t, uint32_t, uint32_t) {
+                                            int32_t, InkParameter, uint32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::ReceiveBlitFloat(cSurfaceImplementation*, float, float, int32_t,

@@ -27,6 +27,11 @@ struct DisplayModeInfo {
     int32_t bitsPerPixel;
 };
 
+// The effect parameter of the transfers: a coefficient, a colour word or,
+// for INK_EFFECTEX, the address of the effect object. Pointer-sized so the
+// address survives in 64-bit builds; 32 bits in the product.
+typedef uintptr_t InkParameter;
+
 // Callbacks are plain cdecl functions.
 typedef BOOL (*DisplayModeCallback)(const DisplayModeInfo* mode, void* userData);
 // Returns the colour to write for one pixel of BlitRaster.
@@ -124,7 +129,7 @@ public:
 
     // Cross-depth transfer of a rectangle that Blit has already clipped.
     BOOL BlitConvert(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-                     int32_t w, int32_t h, int32_t mode, int32_t effect, uint32_t effectParam,
+                     int32_t w, int32_t h, int32_t mode, int32_t effect, InkParameter effectParam,
                      uint32_t blitFlags);
     // w x h RGB values in rows; cells outside the clip rectangle repeat its
     // nearest edge pixel (Clamped) or get the transparent colour (Keyed).
@@ -179,9 +184,9 @@ public:
     virtual BOOL GetPixelNative(int32_t x, int32_t y, uint32_t* value);  // 30
     virtual BOOL GetPixelRGB(int32_t x, int32_t y, uint32_t* rgb);
     virtual BOOL BlitFromDC(int32_t dx, int32_t dy, HDC source, int32_t sx, int32_t sy, int32_t w,
-                            int32_t h, int32_t mode, int32_t effect, uint32_t effectParam);
+                            int32_t h, int32_t mode, int32_t effect, InkParameter effectParam);
     virtual BOOL Blit(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-                      int32_t w, int32_t h, int32_t mode, int32_t effect, uint32_t effectParam,
+                      int32_t w, int32_t h, int32_t mode, int32_t effect, InkParameter effectParam,
                       uint32_t blitFlags);
     virtual BOOL BlitFloat(cSurfaceImplementation* dest, float dx, float dy, int32_t a0,
                            int32_t a1, int32_t sx, int32_t sy, int32_t a4, int32_t a5, int32_t a6,
@@ -196,10 +201,10 @@ public:
                             int32_t marginY, KernelCallback callback, uintptr_t userValue);
     virtual BOOL StretchFromDC(int32_t dx, int32_t dy, int32_t dw, int32_t dh, HDC source,
                                int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t mode,
-                               int32_t effect, uint32_t effectParam);
+                               int32_t effect, InkParameter effectParam);
     virtual BOOL Stretch(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t dw,
                          int32_t dh, int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t mode,
-                         int32_t effect, uint32_t effectParam, uint32_t stretchFlags);
+                         int32_t effect, InkParameter effectParam, uint32_t stretchFlags);
     virtual BOOL ReverseX(int32_t x, int32_t y, int32_t w, int32_t h);  // 40
     virtual BOOL ReverseY(int32_t x, int32_t y, int32_t w, int32_t h);
     virtual BOOL GetOpaqueRect(RECT* out);
@@ -212,17 +217,17 @@ public:
     virtual BOOL Rotate90(cSurfaceImplementation* dest, int32_t direction);
     virtual BOOL TextOutW(const wchar_t* text, int32_t length, int32_t x, int32_t y,
                           uint32_t alignment, RECT* clip, uint32_t rgb, HFONT font,
-                          int32_t ignored, int32_t effect, uint32_t effectParam, uint32_t textFlags);
+                          int32_t ignored, int32_t effect, InkParameter effectParam, uint32_t textFlags);
     virtual BOOL TextOutA(const char* text, int32_t length, int32_t x, int32_t y,
                           uint32_t alignment, RECT* clip, uint32_t rgb, HFONT font,
-                          int32_t ignored, int32_t effect, uint32_t effectParam, uint32_t textFlags);
+                          int32_t ignored, int32_t effect, InkParameter effectParam, uint32_t textFlags);
     virtual BOOL DrawTextW(const wchar_t* text, int32_t length, RECT* rect, uint32_t format,
                            uint32_t rgb, HFONT font, int32_t ignored, int32_t effect,
-                           uint32_t effectParam, uint32_t textFlags, int32_t leftMargin,
+                           InkParameter effectParam, uint32_t textFlags, int32_t leftMargin,
                            int32_t rightMargin, int32_t tabLength);  // 50
     virtual BOOL DrawTextA(const char* text, int32_t length, RECT* rect, uint32_t format,
                            uint32_t rgb, HFONT font, int32_t ignored, int32_t effect,
-                           uint32_t effectParam, uint32_t textFlags, int32_t leftMargin,
+                           InkParameter effectParam, uint32_t textFlags, int32_t leftMargin,
                            int32_t rightMargin, int32_t tabLength);
     virtual BOOL IsTransparent();
     virtual BOOL IsOpaque();
@@ -265,11 +270,11 @@ public:
     virtual BOOL AcceptsBlit();
     virtual BOOL ReceiveBlit(cSurfaceImplementation* source, int32_t dx, int32_t dy, int32_t sx,
                              int32_t sy, int32_t w, int32_t h, int32_t mode, int32_t effect,
-                             uint32_t effectParam, uint32_t blitFlags);  // 90
+                             InkParameter effectParam, uint32_t blitFlags);  // 90
     virtual BOOL AcceptsStretch();
     virtual BOOL ReceiveStretch(cSurfaceImplementation* source, int32_t dx, int32_t dy,
                                 int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
-                                int32_t sh, int32_t mode, int32_t effect, uint32_t effectParam,
+                                int32_t sh, int32_t mode, int32_t effect, InkParameter effectParam,
                                 uint32_t stretchFlags);
     virtual BOOL ReceiveBlitFloat(cSurfaceImplementation* source, float dx, float dy, int32_t a0,
                                   int32_t a1, int32_t sx, int32_t sy, int32_t a4, int32_t a5,

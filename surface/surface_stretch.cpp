@@ -3,7 +3,7 @@
 
 BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
                                      int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     uint32_t, uint32_t) {
+                                     InkParameter, uint32_t) {
     return 0;
 }
 BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation*, float, int32_t, uint32_t,

@@ -38,7 +38,7 @@ public:
     }
     int32_t GetKind() override { return kind_; }
     BOOL Blit(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy,
-              int32_t w, int32_t h, int32_t mode, int32_t effect, uint32_t param,
+              int32_t w, int32_t h, int32_t mode, int32_t effect, InkParameter param,
               uint32_t flags) override {
         log_->Add("blit " + Args({dx, dy, sx, sy, w, h, mode, effect, (int32_t)param,
                                   (int32_t)flags}));
@@ -46,7 +46,7 @@ public:
     }
     BOOL Stretch(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, int32_t mode, int32_t effect,
-                 uint32_t param, uint32_t flags) override {
+                 InkParameter param, uint32_t flags) override {
         log_->Add("stretch " + Args({dx, dy, dw, dh, sx, sy, sw, sh, mode, effect,
                                      (int32_t)param, (int32_t)flags}));
         return 1;
