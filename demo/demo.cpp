@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
+#include "demo/scene.h"
 #include "surface/library_startup.h"
 #include "surface/surface.h"
 
@@ -100,6 +103,26 @@ int main(int argc, char** argv) {
     ReportPrototypes();
     ReportCreation();
     ReportPixels();
+
+    std::printf("Drawing the scene (%dx%d, 32 bits):\n", scene::kWidth, scene::kHeight);
+    cSurface canvas;
+    std::vector<scene::Step> steps;
+    if (scene::Render(canvas, &steps)) {
+        int failed = 0;
+        for (const scene::Step& step : steps) {
+            std::printf("  %-58s %s\n", step.what.c_str(), step.result ? "drawn" : "FAILED");
+            failed += step.result ? 0 : 1;
+        }
+        std::printf("Scene: %zu steps, %d failed, colour hash %016llX\n", steps.size(), failed,
+                    static_cast<unsigned long long>(scene::ColourHash(canvas.impl)));
+        if (argc > 1) {
+            const std::string path = std::string(argv[1]) + "\\scene.ppm";
+            std::printf("Scene written to %s: %s\n", path.c_str(),
+                        scene::WritePortablePixmap(canvas.impl, path.c_str()) ? "yes" : "FAILED");
+        }
+    } else {
+        std::printf("  the canvas could not be made\n");
+    }
 
     cSurface copy;
     copy = handle;

@@ -10,21 +10,11 @@
 #include <vector>
 
 #include "io/input_file.h"
+#include "bench/win/bench_clock.h"
 
 namespace {
 
 constexpr uint32_t kFileSize = 64u << 20;
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return double(now.QuadPart) / double(frequency.QuadPart);
-}
 
 // Small requests cost one system call each with ReadFile: read less of the
 // file for them so a run stays short.

@@ -1,9 +1,10 @@
-// The five per-depth routine tables: single pixels, fills, mirrors, colour
-// swaps and row conversion, instantiated from one template per routine over
-// the depth's format. Everything that is fixed for a call (depth, native
+// The five per-depth routine tables: single pixels, fills, block transfers
+// (blit_kernels.h), mirrors, colour swaps and row conversion, instantiated
+// from one template per routine over the depth's format. Everything that is fixed for a call (depth, native
 // colour, converter) is decided before the pixel loops.
 #include <cstring>
 
+#include "render/portable/blit_kernels.h"
 #include "render/portable/pixel_format.h"
 #include "render/portable/routine_table.h"
 #include "render/portable/row_convert.h"
@@ -117,34 +118,25 @@ int32_t ConvertRows(PixelBlock* d, int32_t dx, int32_t dy, int32_t destRowStep, 
     return 1;
 }
 
-// ---- slots filled by the blit and image-surface work ----
+// ---- slots filled by the image-surface work ----
 
-int32_t NoCopy(PixelBlock*, int32_t, int32_t, const PixelBlock*, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
-}
-int32_t NoInkCopy(PixelBlock*, int32_t, int32_t, const PixelBlock*, int32_t, int32_t, int32_t,
-                  int32_t, int32_t, uint32_t) {
-    return 0;
-}
-int32_t NoApply(PixelBlock*, int32_t, int32_t, const PixelBlock*, int32_t, int32_t, int32_t, int32_t,
-                PixelRasterCallback, uintptr_t) {
-    return 0;
-}
 int32_t NoMeasure(uint32_t*, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 int32_t NoEncode(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) { return 0; }
 
 template <class F>
 constexpr PixelRoutines TrueColourTable() {
-    return PixelRoutines{PutPixelTrue<F>,   FetchPixelTrue<F>, FillBlockTrue<F>,
-                         NoCopy,            NoInkCopy,         NoCopy,
-                         NoInkCopy,         NoApply,           NoApply,
-                         MirrorBlock<F::kBytes>, SwapColorTrue<F>, ConvertRows<F::kDepthIndex>,
-                         NoMeasure,         NoEncode};
+    constexpr int I = F::kDepthIndex;
+    return PixelRoutines{PutPixelTrue<F>,        FetchPixelTrue<F>,  FillBlockTrue<F>,
+                         CopyKeyedAt<I>,         CopyKeyedInkAt<I>,  CopyOpaqueRows,
+                         CopyOpaqueInkAt<I>,     ApplyKeyedAt<I>,    ApplyOpaqueAt<I>,
+                         MirrorBlock<F::kBytes>, SwapColorTrue<F>,   ConvertRows<I>,
+                         NoMeasure,              NoEncode};
 }
 
 const PixelRoutines kTables[5] = {
-    {PutPixel8, FetchPixel8, FillBlock8, NoCopy, NoInkCopy, NoCopy, NoInkCopy, NoApply, NoApply,
-     MirrorBlock<1>, SwapColor8, ConvertRows<0>, NoMeasure, NoEncode},
+    {PutPixel8, FetchPixel8, FillBlock8, CopyKeyedAt<0>, CopyKeyedInkAt<0>, CopyOpaqueRows,
+     CopyOpaqueInkAt<0>, ApplyKeyedAt<0>, ApplyOpaqueAt<0>, MirrorBlock<1>, SwapColor8,
+     ConvertRows<0>, NoMeasure, NoEncode},
     TrueColourTable<Format15>(),
     TrueColourTable<Format16>(),
     TrueColourTable<Format24>(),

@@ -19,8 +19,8 @@ struct PixelRoutines {
     // an RGB value, 32 bits written with fourth byte 0.
     void (*FillBlock)(quarls::PixelBlock* d, int32_t x, int32_t y, int32_t rowStep, int32_t w,
                       int32_t h, uint32_t colour);
-    // Block transfers: 1 when done. Until the blit kernels are in place these
-    // slots report 0 and touch nothing.
+    // Block transfers: 1 when done; 0 (nothing drawn) when an 8-bit
+    // destination needs its palette and has none, or a callback is null.
     int32_t (*CopyKeyed)(quarls::PixelBlock* d, int32_t dx, int32_t dy, const quarls::PixelBlock* s,
                          int32_t sx, int32_t sy, int32_t w, int32_t h);
     int32_t (*CopyKeyedInk)(quarls::PixelBlock* d, int32_t dx, int32_t dy,

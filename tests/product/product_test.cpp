@@ -231,3 +231,24 @@ TEST(Product, MemorySurfaceScenario) {
 }
 
 }  // namespace
+
+// The demo's scene: every ink effect at every depth, keyed and alpha blits
+// across depths, smoothing and the raster operations. Both architectures
+// must produce exactly these pixels.
+#include "demo/scene.h"
+
+namespace {
+
+TEST(Product, SceneRendersTheSamePixelsOnEveryArchitecture) {
+    InitSurfaceLibrary();
+    {
+        cSurface canvas;
+        std::vector<scene::Step> steps;
+        ASSERT_TRUE(scene::Render(canvas, &steps));
+        for (const scene::Step& step : steps) EXPECT_TRUE(step.result) << step.what;
+        EXPECT_EQ(scene::ColourHash(canvas.impl), 0xC3950E8A97DC35A4ull);
+    }
+    FreeSurfaceLibrary();
+}
+
+}  // namespace

@@ -1,5 +1,6 @@
 // The per-depth routine tables over small pixel blocks: encodings of single
-// pixels, fills, mirrors, colour swaps and the slots not yet filled.
+// pixels, fills, mirrors, colour swaps and the run-length slots not yet
+// filled.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -122,8 +123,6 @@ TEST(PixelRoutines, ConvertRowsAcrossBlocksAndTheEmptySlots) {
         << "an 8-bit source needs its palette";
     for (int depth = 0; depth < 5; ++depth) {
         const PixelRoutines& r = *PortablePixelRoutines(depth);
-        EXPECT_EQ(r.CopyOpaque(&dst.b, 0, 0, &src.b, 0, 0, 1, 1), 0);
-        EXPECT_EQ(r.CopyKeyedInk(&dst.b, 0, 0, &src.b, 0, 0, 1, 1, 1, 0), 0);
         EXPECT_EQ(r.MeasureRuns(nullptr, nullptr, 0, 0, 0, 0), 0);
     }
     EXPECT_EQ(PortablePixelRoutines(5), nullptr);

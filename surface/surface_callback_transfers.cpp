@@ -1,0 +1,155 @@
+// Transfers that let the caller compute each pixel: BlitRaster (one
+// callback per pixel) and BlitKernel (one callback per pixel over blocks of
+// neighbours), with the two block readers they use.
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "surface/shared_palette.h"
+#include "surface/transfer_support.h"
+
+using quarls::BlockOf;
+using quarls::TransferRect;
+
+namespace {
+
+// The RGB value of a pixel of a locked surface inside its bounds.
+uint32_t RgbAt(cSurfaceImplementation* s, int32_t x, int32_t y) {
+    const uint32_t value = s->pixelRoutines->FetchPixel(BlockOf(s), x, y);
+    if (s->bitsPerPixel != 8) return value;
+    return s->palette ? s->GetIndexColor(int32_t(value)) : 0;
+}
+
+int32_t Clamp(int64_t v, int32_t low, int32_t high) {
+    return v < low ? low : v > high ? high : int32_t(v);
+}
+
+// Rejects destinations that cannot take a same-depth pixel transfer.
+bool SameDepthDestination(cSurfaceImplementation* source, cSurfaceImplementation* dest) {
+    if (!dest || dest->IsDCOnly() || dest->bitsPerPixel != source->bitsPerPixel) return false;
+    if (!source->pixelRoutines || !dest->pixelRoutines) return false;
+    return dest->bitsPerPixel != 8 || quarls::PaletteReadyForMatching(dest);
+}
+
+}  // namespace
+
+// Both readers take the direct path when the block lies inside the clip
+// rectangle and read cell by cell otherwise.
+void cSurfaceImplementation::ReadBlockClamped(int32_t x, int32_t y, int32_t w, int32_t h,
+                                              uint32_t* out) {
+    if (!out || w <= 0 || h <= 0 || !pixelRoutines) return;
+    if (clipRight <= clipLeft || clipBottom <= clipTop || !Lock()) {
+        for (int64_t i = 0; i < int64_t(w) * h; ++i) out[i] = 0;
+        return;
+    }
+    for (int32_t row = 0; row < h; ++row) {
+        const int32_t cy = Clamp(int64_t(y) + row, clipTop, clipBottom - 1);
+        for (int32_t col = 0; col < w; ++col)
+            *out++ = RgbAt(this, Clamp(int64_t(x) + col, clipLeft, clipRight - 1), cy);
+    }
+    Unlock();
+}
+
+void cSurfaceImplementation::ReadBlockKeyed(int32_t x, int32_t y, int32_t w, int32_t h,
+                                            uint32_t* out) {
+    if (!out || w <= 0 || h <= 0 || !pixelRoutines) return;
+    const bool locked = Lock() != 0;
+    for (int32_t row = 0; row < h; ++row) {
+        const int64_t py = int64_t(y) + row;
+        const bool rowInside = locked && py >= clipTop && py < clipBottom;
+        for (int32_t col = 0; col < w; ++col) {
+            const int64_t px = int64_t(x) + col;
+            *out++ = rowInside && px >= clipLeft && px < clipRight
+                         ? RgbAt(this, int32_t(px), int32_t(py))
+                         : transparentColor;
+        }
+    }
+    if (locked) Unlock();
+}
+
+BOOL cSurfaceImplementation::BlitRaster(cSurfaceImplementation* dest, int32_t dx, int32_t dy,
+                                        int32_t sx, int32_t sy, int32_t w, int32_t h, int32_t mode,
+                                        RasterCallback callback, uintptr_t userValue) {
+    if (!callback) return 0;
+    if (IsIndirect()) {
+        cSurfaceImplementation* plain = CreateCompatible(w, h);
+        if (!plain) return 0;
+        plain->SetTransparentColor(transparentColor);
+        const BOOL done = Blit(plain, 0, 0, sx, sy, w, h, BLIT_OPAQUE, 0, 0, 0) &&
+                          plain->BlitRaster(dest, dx, dy, 0, 0, w, h, mode, callback, userValue);
+        plain->Delete();
+        return done;
+    }
+    if (!SameDepthDestination(this, dest)) return 0;
+    TransferRect r{dx, dy, sx, sy, w, h};
+    if (!quarls::ClipTransfer(this, dest, r)) return 0;
+    quarls::LockedPair locked(this, dest);
+    if (!locked.Ok()) return 0;
+    const auto apply = mode == BLIT_TRANSPARENT ? pixelRoutines->ApplyKeyed : pixelRoutines->ApplyOpaque;
+    return apply(BlockOf(dest), r.dx, r.dy, BlockOf(this), r.sx, r.sy, r.w, r.h, callback,
+                 userValue) != 0;
+}
+
+BOOL cSurfaceImplementation::BlitKernel(cSurfaceImplementation* dest, int32_t dx, int32_t dy,
+                                        int32_t sx, int32_t sy, int32_t w, int32_t h,
+                                        int32_t kernelWidth, int32_t kernelHeight, int32_t anchorX,
+                                        int32_t anchorY, int32_t marginX, int32_t marginY,
+                                        KernelCallback callback, uintptr_t userValue) {
+    if (!callback || !SameDepthDestination(this, dest)) return 0;
+    if (bitsPerPixel == 8 && !palette) return 0;
+    TransferRect r{dx, dy, sx, sy, w, h};
+    if (!quarls::ClipTransfer(this, dest, r) || kernelWidth <= 0 || kernelHeight <= 0) return 0;
+
+    // The area recomputed (the rectangle and its margins) and the work block
+    // of destination pixels it reads, all sized in 64 bits.
+    const int64_t areaWidth = int64_t(r.w) + 2 * int64_t(marginX);
+    const int64_t areaHeight = int64_t(r.h) + 2 * int64_t(marginY);
+    if (areaWidth <= 0 || areaHeight <= 0) return 0;
+    const int64_t workWidth = areaWidth + kernelWidth;
+    const int64_t workHeight = areaHeight + kernelHeight;
+    const int64_t cells = int64_t(kernelWidth) * kernelHeight;
+    constexpr int64_t kMaxCells = int64_t(1) << 28;  // 1 GiB of RGB values
+    if (workWidth > INT32_MAX || workHeight > INT32_MAX || cells > kMaxCells ||
+        workWidth * workHeight > kMaxCells)
+        return 0;
+
+    quarls::LockedPair locked(this, dest);
+    if (!locked.Ok()) return 0;
+    // A snapshot of the destination before any pixel changes, read with its
+    // coordinates clamped to the clip rectangle so every cell is defined.
+    const int64_t workLeft = int64_t(r.dx) - anchorX - marginX;
+    const int64_t workTop = int64_t(r.dy) - anchorY - marginY;
+    std::vector<uint32_t> work, destBlock, srcBlock;
+    try {
+        work.resize(size_t(workWidth * workHeight));
+        destBlock.resize(size_t(cells));
+        srcBlock.resize(size_t(cells));
+    } catch (...) {
+        return 0;
+    }
+    uint32_t* cell = work.data();
+    for (int64_t row = 0; row < workHeight; ++row) {
+        const int32_t cy = Clamp(workTop + row, dest->clipTop, dest->clipBottom - 1);
+        for (int64_t col = 0; col < workWidth; ++col)
+            *cell++ = RgbAt(dest, Clamp(workLeft + col, dest->clipLeft, dest->clipRight - 1), cy);
+    }
+
+    const int64_t srcLeft = int64_t(r.sx) - marginX - anchorX;
+    const int64_t srcTop = int64_t(r.sy) - marginY - anchorY;
+    for (int64_t i = 0; i < areaHeight; ++i) {
+        const int64_t outY = int64_t(r.dy) - marginY + i;
+        for (int64_t j = 0; j < areaWidth; ++j) {
+            const int64_t outX = int64_t(r.dx) - marginX + j;
+            for (int32_t k = 0; k < kernelHeight; ++k) {
+                const uint32_t* from = &work[size_t((i + k) * workWidth + j)];
+                for (int32_t m = 0; m < kernelWidth; ++m) destBlock[size_t(k) * kernelWidth + m] = from[m];
+            }
+            ReadBlockKeyed(int32_t(srcLeft + j), int32_t(srcTop + i), kernelWidth, kernelHeight,
+                           srcBlock.data());
+            // SetPixelRGB drops results outside the clip rectangle.
+            dest->SetPixelRGB(int32_t(outX), int32_t(outY),
+                              callback(destBlock.data(), srcBlock.data(), userValue));
+        }
+    }
+    return 1;
+}
