@@ -93,7 +93,8 @@ public:
 
     // The ball with every effect code, keyed, overlapping its neighbours.
     void EffectsRow(cSurfaceImplementation* ball, CEffectEx* effect, int y) {
-        const uint32_t keyColour = Rgb(y + 20, 128 - (y + 20) / 2, 255 - (y + 20));
+        const int t = (y + 20) * 255 / (kHeight - 1);
+        const uint32_t keyColour = Rgb(t, 128 - t / 2, 255 - t);  // the background 20 rows down
         for (int code = 0; code < INK_EFFECT_COUNT; ++code) {
             InkParameter param = 0;
             if (code == INK_BLEND) param = 64;
@@ -169,6 +170,34 @@ public:
                canvas_->BlitKernel(canvas_, 250, y, 250, y, 60, 40, 3, 3, 1, 1, 0, 0, MeanOfNine, 0));
     }
 
+    // Scaled and turned copies of the images.
+    void Transforms(Images& images, cSurfaceImplementation* ball, cSurfaceImplementation* glow, int y) {
+        Record("ball stretched to 60x30, keyed",
+               ball->Stretch(canvas_, 4, y, 60, 30, 0, 0, 40, 40, BLIT_TRANSPARENT, 0, 0, 0));
+        Record("ball smoothed to 52x52 with keyed holes, blended 48",
+               ball->Stretch(canvas_, 66, y - 4, 52, 52, 0, 0, 40, 40, BLIT_TRANSPARENT, INK_BLEND, 48,
+                             STRETCH_RESAMPLE_KEYED));
+        Record("glow shrunk to 20x20 by its alpha channel",
+               glow->Stretch(canvas_, 122, y + 10, 20, 20, 0, 0, 40, 40, BLIT_TRANSPARENT, 0, 0, 0));
+        RotationBox box{0, 0, ball->width, ball->height};
+        cSurfaceImplementation::RotatedBounds(&box, nullptr, nullptr, 30.0f);
+        cSurfaceImplementation* turned = images.Make(24, box.width, box.height);
+        if (turned) {
+            turned->SetTransparentColor(kMagenta);
+            Record("ball turned by 30 degrees, smoothly, key kept",
+                   ball->RotateAngle(turned, 30.0f, 1, kMagenta, 1));
+            Record("the turned ball onto the canvas, keyed",
+                   turned->Blit(canvas_, 150, y - 8, 0, 0, box.width, box.height, BLIT_TRANSPARENT, 0, 0, 0));
+        }
+        cSurfaceImplementation* quarter = images.Make(32, glow->height, glow->width);
+        if (quarter) {
+            Record("glow turned a quarter clockwise", glow->Rotate90(quarter, 1));
+            Record("the turned glow onto the canvas by its alpha",
+                   quarter->Blit(canvas_, 214, y, 0, 0, quarter->width, quarter->height, BLIT_TRANSPARENT, 0, 0, 0));
+        }
+        Record("a strip of the canvas stretched across", canvas_->Stretch(canvas_, 260, y, 56, 40, 0, 0, 28, 20, 0, 0, 0, 0));
+    }
+
 private:
     cSurfaceImplementation* canvas_;
     std::vector<Step>* steps_;
@@ -181,7 +210,10 @@ bool Render(cSurface& canvas, std::vector<Step>* steps) {
     if (!cSurface::GetSurfacePrototype(&proto, 32, SURFACE_TYPE_MEMORY, 0)) return false;
     cSurfaceImplementation* c = canvas.Create(kWidth, kHeight, *proto);
     if (!c) return false;
-    for (int y = 0; y < kHeight; ++y) c->FillRectRGB(0, y, kWidth, 1, Rgb(y, 128 - y / 2, 255 - y));
+    for (int y = 0; y < kHeight; ++y) {
+        const int t = y * 255 / (kHeight - 1);
+        c->FillRectRGB(0, y, kWidth, 1, Rgb(t, 128 - t / 2, 255 - t));
+    }
 
     Images images;
     cSurfaceImplementation* ball = images.Make(24, 40, 40);
@@ -202,6 +234,7 @@ bool Render(cSurface& canvas, std::vector<Step>* steps) {
     painter.DepthStrip(images, 16, 124);
     painter.CrossDepthAndAlpha(images, ball, glow, 160);
     painter.RasterOperations(images, ball, 200);
+    painter.Transforms(images, ball, glow, 252);
     CEffectEx::DeleteEffect(effect);
     return true;
 }

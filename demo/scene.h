@@ -15,7 +15,7 @@ class cSurfaceImplementation;
 namespace scene {
 
 constexpr int kWidth = 320;
-constexpr int kHeight = 240;
+constexpr int kHeight = 300;
 
 struct Step {
     std::string what;

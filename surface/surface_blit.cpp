@@ -4,7 +4,6 @@
 // of the source's pixel routine table does the pixel work.
 #include <cstdint>
 
-#include "effects/effect.h"
 #include "render/portable/ink_normalise.h"
 #include "render/portable/raster_ops.h"
 #include "surface/transfer_support.h"
@@ -13,12 +12,6 @@ using quarls::BlockOf;
 using quarls::TransferRect;
 
 namespace {
-
-// The colour word of the effect object an INK_EFFECTEX parameter points to.
-uint32_t EffectExColour(uint32_t effectWord, InkParameter parameter) {
-    if ((effectWord & INK_CODE_MASK) != INK_EFFECTEX || parameter == 0) return 0;
-    return uint32_t(reinterpret_cast<CEffectEx*>(parameter)->GetColorWord());
-}
 
 bool Overlaps(const TransferRect& r) {
     return r.dx < r.sx + r.w && r.sx < r.dx + r.w && r.dy < r.sy + r.h && r.sy < r.dy + r.h;
@@ -86,8 +79,8 @@ BOOL cSurfaceImplementation::Blit(cSurfaceImplementation* dest, int32_t dx, int3
         return dest->ReceiveBlit(this, r.dx, r.dy, r.sx, r.sy, r.w, r.h, mode, effect, effectParam,
                                  blitFlags);
 
-    const quarls::InkChoice ink =
-        quarls::NormaliseInk(uint32_t(effect), effectParam, EffectExColour(uint32_t(effect), effectParam));
+    const quarls::InkChoice ink = quarls::NormaliseInk(
+        uint32_t(effect), effectParam, quarls::EffectExColour(uint32_t(effect), effectParam));
     if (ink.drawNothing) return 1;
     if (bitsPerPixel != dest->bitsPerPixel)
         return BlitConvert(dest, r.dx, r.dy, r.sx, r.sy, r.w, r.h, mode, ink.code, ink.parameter,

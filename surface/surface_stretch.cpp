@@ -1,24 +1,277 @@
-// Generic scaling and rotation of cSurfaceImplementation.
+// Generic scaling and rotation of cSurfaceImplementation: the nearest-pixel
+// and smoothing stretch, rotation by any angle and by quarter turns, and the
+// geometry of a turned box. The pixel loops live in render/portable; this
+// file chooses the path, locks, makes work surfaces and carries the alpha
+// channel along.
 #include "surface/surface_impl.h"
 
-BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation*, int32_t, int32_t, int32_t, int32_t,
-                                     int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                     InkParameter, uint32_t) {
-    return 0;
+#include <algorithm>
+
+#include "effects/effect.h"
+#include "render/pixel_routines.h"
+#include "render/portable/ink_normalise.h"
+#include "render/portable/resample_weights.h"
+#include "render/portable/rotate.h"
+#include "render/portable/stretch_nearest.h"
+#include "surface/factories.h"
+#include "surface/surface.h"
+#include "surface/transfer_support.h"
+
+using quarls::BlockOf;
+using quarls::EdgeRect;
+using quarls::AlphaBlockOf;
+using quarls::EffectExColour;
+using quarls::LockedPair;
+using quarls::OwnedSurface;
+using quarls::PixelBlock;
+
+namespace {
+
+// Whether dest has (or now gets) an alpha plane.
+bool EnsureAlpha(cSurfaceImplementation* dest) { return dest->HasAlpha() || dest->CreateAlpha(); }
+
+// A one-line 24-bit work surface for the resampler's conversions.
+cSurfaceImplementation* Line24(int32_t w, int32_t h) {
+    cSurface* prototype = nullptr;
+    cSurface::GetSurfacePrototype(&prototype, 24, SURFACE_TYPE_MEMORY, 0);
+    if (!prototype || prototype->impl->bitsPerPixel != 24) return nullptr;
+    return prototype->impl->CreateCompatible(w, h);
 }
-BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation*, float, int32_t, uint32_t,
-                                         int32_t) {
-    return 0;
+
+// One pass of the resampler over `lines` rows (or columns): line l of the
+// source starts at (sx, sy + l) and runs right (or at (sx + l, sy) running
+// down), inCount pixels; line l of dest starts at (0, l) (or (l, 0)),
+// outCount pixels. Sources and destinations other than 24 bits go through a
+// one-line 24-bit work surface. False when the arguments leave either
+// surface, or a table or work surface cannot be made.
+bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t inCount,
+                  cSurfaceImplementation* dest, int32_t outCount, int32_t lines, bool columns,
+                  bool keyed, uint32_t keyColour) {
+    if (!dest || inCount < 1 || outCount < 1 || lines < 1 || sx < 0 || sy < 0) return false;
+    const int64_t srcAlong = columns ? sy : sx, srcAcross = columns ? sx : sy;
+    if (srcAlong + inCount > (columns ? src->height : src->width) ||
+        srcAcross + lines > (columns ? src->width : src->height) ||
+        outCount > (columns ? dest->height : dest->width) || lines > (columns ? dest->width : dest->height))
+        return false;
+
+    quarls::ResampleWeights table;
+    if (!quarls::BuildResampleWeights(outCount, inCount, double(outCount) / double(inCount), &table))
+        return false;
+    OwnedSurface inLine(src->bitsPerPixel == 24 ? nullptr : Line24(columns ? 1 : inCount, columns ? inCount : 1));
+    OwnedSurface outLine(dest->bitsPerPixel == 24 ? nullptr : Line24(columns ? 1 : outCount, columns ? outCount : 1));
+    if ((src->bitsPerPixel != 24 && !inLine) || (dest->bitsPerPixel != 24 && !outLine)) return false;
+    LockedPair locked(src, dest);
+    if (!locked.Ok()) return false;
+
+    const bool alphaKeyed = keyed && src->HasAlpha();
+    for (int32_t l = 0; l < lines; ++l) {
+        const int32_t x = columns ? sx + l : sx, y = columns ? sy : sy + l;
+        quarls::ResampleLine line{};
+        if (inLine) {
+            src->Blit(inLine.get(), 0, 0, x, y, columns ? 1 : inCount, columns ? inCount : 1, BLIT_OPAQUE, 0, 0, 0);
+            line.source = inLine->firstRow;
+            line.sourceStep = columns ? inLine->pitch : 3;
+        } else {
+            line.source = BlockOf(src)->PixelAt(x, y);
+            line.sourceStep = columns ? src->pitch : 3;
+        }
+        if (alphaKeyed) {
+            line.alpha = src->alphaFirstRow + intptr_t(y) * src->alphaPitch + x;
+            line.alphaStep = columns ? src->alphaPitch : 1;
+        }
+        if (outLine) {
+            line.dest = outLine->firstRow;
+            line.destStep = columns ? outLine->pitch : 3;
+        } else {
+            line.dest = BlockOf(dest)->PixelAt(columns ? l : 0, columns ? 0 : l);
+            line.destStep = columns ? dest->pitch : 3;
+        }
+        quarls::ResampleLine24(line, table, keyed, keyColour);
+        if (outLine)
+            outLine->Blit(dest, columns ? l : 0, columns ? 0 : l, 0, 0, columns ? 1 : outCount,
+                          columns ? outCount : 1, BLIT_OPAQUE, 0, 0, 0);
+    }
+    return true;
 }
-BOOL cSurfaceImplementation::Rotate90(cSurfaceImplementation*, int32_t) { return 0; }
-void cSurfaceImplementation::Resample(int32_t, int32_t, int32_t, int32_t, cSurfaceImplementation*,
-                                      int32_t, int32_t, BOOL, uint32_t) {}
-void cSurfaceImplementation::ResampleRows(int32_t, int32_t, int32_t, int32_t,
-                                          cSurfaceImplementation*, int32_t, int32_t, BOOL,
-                                          uint32_t) {}
-void cSurfaceImplementation::ResampleColumns(int32_t, int32_t, int32_t, int32_t,
-                                             cSurfaceImplementation*, int32_t, int32_t, BOOL,
-                                             uint32_t) {}
-RotationBox* cSurfaceImplementation::RotatedBounds(RotationBox* box, POINT*, POINT*, float) {
+
+// The whole resampler; false when a pass or its work surface fails.
+bool ResampleInto(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                  cSurfaceImplementation* dest, int32_t dw, int32_t dh, bool keyed, uint32_t keyColour) {
+    if (!dest) return false;
+    if (sw == dw && sh == dh) return src->Blit(dest, 0, 0, sx, sy, sw, sh, BLIT_OPAQUE, 0, 0, 0) != 0;
+    if (sw == dw) return ResamplePass(src, sx, sy, sh, dest, dh, sw, true, keyed, keyColour);
+    if (sh == dh) return ResamplePass(src, sx, sy, sw, dest, dw, sh, false, keyed, keyColour);
+    if (sw < 1 || sh < 1 || dw < 1 || dh < 1) return false;
+    OwnedSurface mid(src->CreateCompatible(dw, sh));
+    if (!mid) return false;
+    return ResamplePass(src, sx, sy, sw, mid.get(), dw, sh, false, keyed, keyColour) &&
+           ResamplePass(mid.get(), 0, 0, sh, dest, dh, dw, true, keyed, keyColour);
+}
+
+}  // namespace
+
+BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx, int32_t dy,
+                                     int32_t dw, int32_t dh, int32_t sx, int32_t sy, int32_t sw,
+                                     int32_t sh, int32_t mode, int32_t effect,
+                                     InkParameter effectParam, uint32_t stretchFlags) {
+    const uint32_t blitFlags = (stretchFlags & STRETCH_WITH_ALPHA) ? uint32_t(BLIT_WITH_ALPHA) : 0u;
+    if (dw == sw && dh == sh)
+        return Blit(dest, dx, dy, sx, sy, sw, sh, mode, effect, effectParam, blitFlags);
+    if (uint32_t(mode) >= 2 || (uint32_t(effect) & INK_CODE_MASK) >= INK_EFFECT_COUNT || !dest ||
+        dest->IsDCOnly())
+        return 0;
+    // The source rectangle must lie inside the source; it is not clipped.
+    if (sx < 0 || sy < 0 || sw < 1 || sh < 1 || int64_t(sx) + sw > width || int64_t(sy) + sh > height)
+        return 0;
+    // The destination rectangle is clipped, in 64 bits so no sum can wrap.
+    const int64_t left = std::max<int64_t>(dx, dest->clipLeft);
+    const int64_t top = std::max<int64_t>(dy, dest->clipTop);
+    const int64_t right = std::min<int64_t>(int64_t(dx) + dw, dest->clipRight);
+    const int64_t bottom = std::min<int64_t>(int64_t(dy) + dh, dest->clipBottom);
+    if (right - left < 1 || bottom - top < 1) return 0;
+    if (dest->AcceptsStretch())
+        return dest->ReceiveStretch(this, dx, dy, dw, dh, sx, sy, sw, sh, mode, effect, effectParam,
+                                    stretchFlags);
+
+    const quarls::InkChoice ink =
+        quarls::NormaliseInk(uint32_t(effect), effectParam, EffectExColour(uint32_t(effect), effectParam));
+    if (ink.drawNothing) return 1;
+    const bool resample = (stretchFlags & (STRETCH_RESAMPLE | STRETCH_RESAMPLE_KEYED)) != 0;
+
+    if (resample || (bitsPerPixel == dest->bitsPerPixel && mode == BLIT_OPAQUE && ink.code == INK_NONE)) {
+        if (resample) {
+            // Smoothed at the whole destination size, then blitted with the
+            // effect; the alpha plane is smoothed as a grey image.
+            OwnedSurface temp(CreateCompatible(dw, dh));
+            if (!temp) return 0;
+            {
+                LockedPair locked(this, dest);
+                if (!locked.Ok()) return 0;
+                const bool keyed = HasAlpha() || (stretchFlags & STRETCH_RESAMPLE_KEYED);
+                if (!ResampleInto(this, sx, sy, sw, sh, temp.get(), dw, dh, keyed, transparentColor))
+                    return 0;
+            }
+            if (HasAlpha() && (mode == BLIT_TRANSPARENT || (stretchFlags & STRETCH_WITH_ALPHA)) &&
+                temp->CreateAlpha()) {
+                OwnedSurface from(quarls::NewAlphaView(this)), to(quarls::NewAlphaView(temp.get()));
+                if (!from || !to) return 0;
+                from->Stretch(to.get(), 0, 0, dw, dh, sx, sy, sw, sh, BLIT_OPAQUE, 0, 0, STRETCH_RESAMPLE);
+            }
+            return temp->Blit(dest, dx, dy, 0, 0, dw, dh, mode, ink.code, ink.parameter, blitFlags);
+        }
+        const EdgeRect window{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
+        {
+            LockedPair locked(this, dest);
+            if (!locked.Ok()) return 0;
+            if (!quarls::StretchNearest(BlockOf(dest), dx, dy, dw, dh, BlockOf(this), sx, sy, sw, sh, window))
+                return 0;
+        }
+        if ((stretchFlags & STRETCH_WITH_ALPHA) && HasAlpha() && EnsureAlpha(dest)) {
+            // The alpha plane has no clip rectangle of its own: it is written
+            // wherever the destination rectangle lies inside the surface.
+            PixelBlock to = AlphaBlockOf(dest), from = AlphaBlockOf(this);
+            const EdgeRect whole{std::max(dx, 0), std::max(dy, 0),
+                                 int32_t(std::min<int64_t>(int64_t(dx) + dw, dest->width)),
+                                 int32_t(std::min<int64_t>(int64_t(dy) + dh, dest->height))};
+            if (!quarls::StretchNearest(&to, dx, dy, dw, dh, &from, sx, sy, sw, sh, whole)) return 0;
+        }
+        return 1;
+    }
+
+    // Work-surface path: the visible part is scaled into a surface of the
+    // source's depth, then blitted with the mode and effect.
+    const int32_t cw = int32_t(right - left), ch = int32_t(bottom - top);
+    OwnedSurface temp(CreateCompatible(cw, ch));
+    if (!temp) return 0;
+    temp->FillRectRGB(0, 0, cw, ch, transparentColor);
+    const uint32_t carry =
+        (mode == BLIT_TRANSPARENT || (stretchFlags & STRETCH_WITH_ALPHA)) ? uint32_t(STRETCH_WITH_ALPHA) : 0u;
+    if (!Stretch(temp.get(), int32_t(dx - left), int32_t(dy - top), dw, dh, sx, sy, sw, sh, BLIT_OPAQUE, 0, 0,
+                 carry))
+        return 0;
+    return temp->Blit(dest, int32_t(left), int32_t(top), 0, 0, cw, ch, mode, ink.code, ink.parameter,
+                      blitFlags);
+}
+
+BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation* dest, float degrees, int32_t quality,
+                                         uint32_t fillColor, int32_t fillFlag) {
+    if (degrees == 0.0f || degrees == 180.0f) {
+        const BOOL r = Blit(dest, 0, 0, 0, 0, width, height, BLIT_OPAQUE, 0, 0, BLIT_WITH_ALPHA);
+        if (r && degrees == 180.0f) {
+            dest->ReverseX(0, 0, width, height);
+            dest->ReverseY(0, 0, width, height);
+        }
+        return r;
+    }
+    if (!dest || dest->IsDCOnly() || dest->bitsPerPixel != bitsPerPixel) return 0;
+    {
+        LockedPair locked(this, dest);
+        if (!locked.Ok()) return 0;
+        const quarls::Turn turn = quarls::TurnOfAngle(degrees);
+        const uint32_t fill = bitsPerPixel == 8 ? uint32_t(GetColorIndex(fillColor))
+                                                : quarls::FillValueOf(BlockOf(this), fillColor);
+        if (quality == 0)
+            quarls::RotateNearest(BlockOf(dest), BlockOf(this), turn, fill);
+        else
+            quarls::RotateBilinear(BlockOf(dest), BlockOf(this), turn, fillColor, fill,
+                                   fillFlag != 0 && !HasAlpha());
+    }
+    // The alpha plane turns like a grey image; uncovered parts become
+    // transparent.
+    if (HasAlpha() && EnsureAlpha(dest)) {
+        OwnedSurface from(quarls::NewAlphaView(this)), to(quarls::NewAlphaView(dest));
+        if (from && to) from->RotateAngle(to.get(), degrees, quality, 0, 0);
+    }
+    return 1;
+}
+
+BOOL cSurfaceImplementation::Rotate90(cSurfaceImplementation* dest, int32_t direction) {
+    if (!dest || dest->IsDCOnly() || dest->bitsPerPixel != bitsPerPixel) return 0;
+    // A destination too small for the turned source is refused.
+    if (dest->width < height || dest->height < width) return 0;
+    {
+        LockedPair locked(this, dest);
+        if (!locked.Ok()) return 0;
+        quarls::RotateQuarter(BlockOf(dest), BlockOf(this), direction != 0);
+    }
+    if (HasAlpha() && EnsureAlpha(dest)) {
+        PixelBlock to = AlphaBlockOf(dest), from = AlphaBlockOf(this);
+        quarls::RotateQuarter(&to, &from, direction != 0);
+    }
+    return 1;
+}
+
+void cSurfaceImplementation::Resample(int32_t sx, int32_t sy, int32_t sw, int32_t sh,
+                                      cSurfaceImplementation* dest, int32_t dw, int32_t dh, BOOL keyed,
+                                      uint32_t keyColor) {
+    ResampleInto(this, sx, sy, sw, sh, dest, dw, dh, keyed != 0, keyColor);
+}
+
+void cSurfaceImplementation::ResampleRows(int32_t sx, int32_t sy, int32_t sw, int32_t,
+                                          cSurfaceImplementation* dest, int32_t dw, int32_t rowCount,
+                                          BOOL keyed, uint32_t keyColor) {
+    ResamplePass(this, sx, sy, sw, dest, dw, rowCount, false, keyed != 0, keyColor);
+}
+
+void cSurfaceImplementation::ResampleColumns(int32_t sx, int32_t sy, int32_t, int32_t sh,
+                                             cSurfaceImplementation* dest, int32_t columnCount,
+                                             int32_t dh, BOOL keyed, uint32_t keyColor) {
+    ResamplePass(this, sx, sy, sh, dest, dh, columnCount, true, keyed != 0, keyColor);
+}
+
+RotationBox* cSurfaceImplementation::RotatedBounds(RotationBox* box, POINT* hotSpot, POINT* actionPoint,
+                                                   float degrees) {
+    if (!box) return box;
+    int32_t hot[2] = {hotSpot ? int32_t(hotSpot->x) : 0, hotSpot ? int32_t(hotSpot->y) : 0};
+    int32_t action[2] = {actionPoint ? int32_t(actionPoint->x) : 0, actionPoint ? int32_t(actionPoint->y) : 0};
+    quarls::TurnBox(&box->width, &box->height, hotSpot ? hot : nullptr, actionPoint ? action : nullptr, degrees);
+    if (hotSpot) {
+        hotSpot->x = hot[0];
+        hotSpot->y = hot[1];
+    }
+    if (actionPoint) {
+        actionPoint->x = action[0];
+        actionPoint->y = action[1];
+    }
     return box;
 }

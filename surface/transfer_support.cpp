@@ -1,5 +1,7 @@
 #include "surface/transfer_support.h"
 
+#include "effects/effect.h"
+#include "render/portable/ink_effects.h"
 #include "surface/shared_palette.h"
 
 namespace quarls {
@@ -39,6 +41,11 @@ bool ClipTransfer(const cSurfaceImplementation* source, const cSurfaceImplementa
     return true;
 }
 
+uint32_t EffectExColour(uint32_t effectWord, InkParameter parameter) {
+    if ((effectWord & INK_CODE_MASK) != INK_EFFECTEX || parameter == 0) return 0;
+    return uint32_t(reinterpret_cast<CEffectEx*>(parameter)->GetColorWord());
+}
+
 bool InsideBounds(const cSurfaceImplementation* s, int64_t x, int64_t y, int64_t w, int64_t h) {
     return w >= 1 && h >= 1 && x >= 0 && y >= 0 && x + w <= s->width && y + h <= s->height;
 }
@@ -65,6 +72,9 @@ bool PaletteReadyForMatching(cSurfaceImplementation* s) {
 
 PixelBlock AlphaBlockOf(const cSurfaceImplementation* s) {
     PixelBlock a = *BlockOf(s);
+    a.clipLeft = a.clipTop = 0;
+    a.clipRight = s->width;
+    a.clipBottom = s->height;
     a.bitsPerPixel = 8;
     a.depthIndex = 0;
     a.bytesPerPixel = 1;

@@ -22,12 +22,35 @@ bool ClipTransfer(const cSurfaceImplementation* source, const cSurfaceImplementa
 // True when x, y, w, h lies wholly inside the surface's bounds (w, h >= 1).
 bool InsideBounds(const cSurfaceImplementation* s, int64_t x, int64_t y, int64_t w, int64_t h);
 
+// A work surface or view, deleted at the end of the scope.
+class OwnedSurface {
+public:
+    explicit OwnedSurface(cSurfaceImplementation* s) : s_(s) {}
+    ~OwnedSurface() {
+        if (s_) s_->Delete();
+    }
+    OwnedSurface(const OwnedSurface&) = delete;
+    OwnedSurface& operator=(const OwnedSurface&) = delete;
+    cSurfaceImplementation* operator->() const { return s_; }
+    cSurfaceImplementation* get() const { return s_; }
+    explicit operator bool() const { return s_ != nullptr; }
+
+private:
+    cSurfaceImplementation* s_;
+};
+
+// The colour word of the effect object an INK_EFFECTEX parameter points to
+// (0 for other effects or a null parameter).
+uint32_t EffectExColour(uint32_t effectWord, InkParameter parameter);
+
 // Locks the source, then the destination; on failure nothing stays locked.
 // Unlocks the destination first.
 class LockedPair {
 public:
     LockedPair(cSurfaceImplementation* source, cSurfaceImplementation* dest);
     ~LockedPair();
+    LockedPair(const LockedPair&) = delete;
+    LockedPair& operator=(const LockedPair&) = delete;
     bool Ok() const { return ok_; }
 
 private:
@@ -39,7 +62,8 @@ private:
 // An 8-bit surface's palette has (or now has) its inverse colour table.
 bool PaletteReadyForMatching(cSurfaceImplementation* s);
 
-// The alpha plane of a surface seen as an 8-bit pixel block.
+// The alpha plane of a surface seen as an 8-bit pixel block; its clip
+// rectangle is the whole plane.
 PixelBlock AlphaBlockOf(const cSurfaceImplementation* s);
 
 // Copies the source's alpha bytes of a rectangle into the destination's

@@ -246,7 +246,7 @@ TEST(Product, SceneRendersTheSamePixelsOnEveryArchitecture) {
         std::vector<scene::Step> steps;
         ASSERT_TRUE(scene::Render(canvas, &steps));
         for (const scene::Step& step : steps) EXPECT_TRUE(step.result) << step.what;
-        EXPECT_EQ(scene::ColourHash(canvas.impl), 0xC3950E8A97DC35A4ull);
+        EXPECT_EQ(scene::ColourHash(canvas.impl), 0x6BE3B47DD206CDD7ull);
     }
     FreeSurfaceLibrary();
 }
