@@ -80,6 +80,49 @@ void ReportCreation() {
     }
 }
 
+void PumpMessages() {
+    MSG message;
+    for (int i = 0; i < 20; ++i) {
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+        Sleep(5);
+    }
+}
+
+// Shows the scene in a window: copied into a DIB section, then blitted onto
+// a surface on the window's device context, and read back to check.
+void ShowInWindow(cSurface& canvas) {
+    const int w = canvas.GetWidth(), h = canvas.GetHeight();
+    cSurface* proto = nullptr;
+    cSurface::GetSurfacePrototype(&proto, 32, SURFACE_TYPE_DIB_SECTION, 0);
+    cSurface shown;
+    if (!proto || !shown.Create(w, h, *proto) ||
+        !canvas.impl->Blit(shown.impl, 0, 0, 0, 0, w, h, BLIT_OPAQUE, 0, 0, 0)) {
+        std::printf("Window: the DIB section could not be made\n");
+        return;
+    }
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "quarls_demo";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "quarls_demo", "quarls demo", WS_POPUP | WS_VISIBLE, 0, 0, w, h,
+                                  nullptr, nullptr, windowClass.hInstance, nullptr);
+    PumpMessages();  // the window is mapped and painted before we draw on it
+    cSurface onWindow;
+    const bool drawn = window && onWindow.CreateOnWindow(window, FALSE) &&
+                       shown.impl->Blit(onWindow.impl, 0, 0, 0, 0, w, h, BLIT_OPAQUE, 0, 0, 0);
+    // A device context gives no pixels directly: copy the corner back into a
+    // DIB section to read it.
+    uint32_t corner = 0;
+    cSurface back;
+    if (drawn && back.Create(1, 1, *proto) && onWindow.impl->Blit(back.impl, 0, 0, w - 1, h - 1, 1, 1, 0, 0, 0, 0))
+        back.impl->GetPixelRGB(0, 0, &corner);
+    std::printf("Window: scene shown on a %dx%d window through a DIB section: %s (corner pixel %06X)\n", w, h,
+                drawn ? "yes" : "FAILED", static_cast<unsigned>(corner));
+    onWindow.Delete();
+    if (window) DestroyWindow(window);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,10 +159,11 @@ int main(int argc, char** argv) {
         std::printf("Scene: %zu steps, %d failed, colour hash %016llX\n", steps.size(), failed,
                     static_cast<unsigned long long>(scene::ColourHash(canvas.impl)));
         if (argc > 1) {
-            const std::string path = std::string(argv[1]) + "\\scene.ppm";
-            std::printf("Scene written to %s: %s\n", path.c_str(),
-                        scene::WritePortablePixmap(canvas.impl, path.c_str()) ? "yes" : "FAILED");
+            const std::string path = std::string(argv[1]) + "\\scene.bmp";
+            std::printf("Scene saved as %s: %s\n", path.c_str(),
+                        canvas.SaveBMPFile(path.c_str(), 0) ? "yes" : "FAILED");
         }
+        ShowInWindow(canvas);
     } else {
         std::printf("  the canvas could not be made\n");
     }

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "effects/effect.h"
+#include "render/fill_objects.h"
 #include "render/portable/ink_effects.h"
 #include "surface/surface.h"
 
@@ -198,6 +199,36 @@ public:
         Record("a strip of the canvas stretched across", canvas_->Stretch(canvas_, 260, y, 56, 40, 0, 0, 28, 20, 0, 0, 0, 0));
     }
 
+    // Flat, modulated, tiled and gradient fills through the canvas's handle.
+    // The gradient paints through a device context, so it goes to a DIB
+    // section first.
+    void Fills(cSurface& canvas, int y) {
+        CFillFlat black(0), teal(Rgb(0, 128, 128));
+        Record("flat fill with black (kept from the key)", canvas.FillRectWith(0, y, 40, 40, &black));
+        Record("flat fill with teal", canvas.FillRectWith(40, y, 40, 40, &teal));
+        Record("teal modulated by a colour coefficient",
+               teal.PaintRectEx(&canvas, 80, y, 160, y + 40, 0, 0xFF80FF80u, 0));
+        cSurface tile;
+        if (tile.Create(16, 16, canvas)) {
+            tile.FillRectRGB(0, 0, 16, 16, Rgb(240, 200, 40));
+            tile.FillRectRGB(0, 0, 8, 8, Rgb(40, 40, 160));
+            tile.FillRectRGB(8, 8, 8, 8, Rgb(40, 40, 160));
+            CFillMosaic mosaic(&tile, -3, 0);
+            Record("checker tiles from x = -3", canvas.FillRectWith(160, y, 80, 40, &mosaic));
+        }
+        cSurface* proto = nullptr;
+        cSurface::GetSurfacePrototype(&proto, 32, SURFACE_TYPE_DIB_SECTION, 0);
+        cSurface section;
+        if (proto && section.Create(80, 40, *proto)) {
+            CFillDir gradient(Rgb(255, 0, 0), Rgb(0, 0, 255), FALSE, 0, 0);
+            Record("red to blue gradient in a DIB section", section.FillRectWith(0, 0, 80, 40, &gradient));
+            Record("the gradient onto the canvas",
+                   section.impl->Blit(canvas_, 240, y, 0, 0, 80, 40, BLIT_OPAQUE, 0, 0, 0));
+        } else {
+            Record("a 32-bit DIB section", 0);
+        }
+    }
+
 private:
     cSurfaceImplementation* canvas_;
     std::vector<Step>* steps_;
@@ -235,6 +266,7 @@ bool Render(cSurface& canvas, std::vector<Step>* steps) {
     painter.CrossDepthAndAlpha(images, ball, glow, 160);
     painter.RasterOperations(images, ball, 200);
     painter.Transforms(images, ball, glow, 252);
+    painter.Fills(canvas, 300);
     CEffectEx::DeleteEffect(effect);
     return true;
 }
@@ -248,24 +280,6 @@ uint64_t ColourHash(cSurfaceImplementation* s) {
             for (int i = 0; i < colourBytes; ++i) hash = (hash ^ p[i]) * 1099511628211ull;
     }
     return hash;
-}
-
-bool WritePortablePixmap(cSurfaceImplementation* s, const char* path) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
-    bool ok = std::fprintf(file, "P6\n%d %d\n255\n", s->width, s->height) > 0;
-    std::vector<uint8_t> row(size_t(s->width) * 3);
-    for (int y = 0; y < s->height && ok; ++y) {
-        for (int x = 0; x < s->width; ++x) {
-            uint32_t rgb = 0;
-            s->GetPixelRGB(x, y, &rgb);
-            row[size_t(x) * 3] = uint8_t(rgb);
-            row[size_t(x) * 3 + 1] = uint8_t(rgb >> 8);
-            row[size_t(x) * 3 + 2] = uint8_t(rgb >> 16);
-        }
-        ok = std::fwrite(row.data(), 1, row.size(), file) == row.size();
-    }
-    return std::fclose(file) == 0 && ok;
 }
 
 }  // namespace scene

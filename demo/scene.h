@@ -15,7 +15,7 @@ class cSurfaceImplementation;
 namespace scene {
 
 constexpr int kWidth = 320;
-constexpr int kHeight = 300;
+constexpr int kHeight = 344;
 
 struct Step {
     std::string what;
@@ -31,8 +31,5 @@ bool Render(cSurface& canvas, std::vector<Step>* steps);
 // pixels is left out: it carries no colour).
 uint64_t ColourHash(cSurfaceImplementation* surface);
 
-// Writes the surface's colours as a binary portable pixmap; false on any
-// failure.
-bool WritePortablePixmap(cSurfaceImplementation* surface, const char* path);
 
 }  // namespace scene

@@ -78,6 +78,31 @@ for depth in 8 16; do
   count "$log"
 done
 
+# ---- GDI surfaces: 8-bit display and full screen ----
+# The DIB-section and bitmap tests once more on an 8-bit display (palette
+# colour tables), and the full-screen switch inside Wine's virtual desktop,
+# the only place where display modes change.
+echo "== x86-64 GDI tests, 8-bit display"
+log="$build/logs/wine-gdi-8-bit.log"
+TEST_LOG_TAG="-8-bit" xvfb-run -a -s "-screen 0 1024x768x8" \
+  bash scripts/run-wine-tests.sh "$build/x64" gdi_tests bitmap_tests > "$log" 2>&1 || status=1
+grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 \([a-z_]*\):/wine64 \1 (8-bit display):/"
+count "$log"
+
+echo "== x86-64 full-screen tests in a virtual desktop"
+log="$build/logs/wine-full-screen.log"
+xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+  source scripts/wine-env.sh; wine_env "$1"; wine_session
+  cd "$1/bin" && QUARLS_FULLSCREEN_DESKTOP=1 "$WINE" explorer /desktop=quarls,1024x768 \
+    gdi_tests.exe --gtest_brief=1 --gtest_filter="FullScreen.*"' _ "$(cd "$build/x64" && pwd)" > "$log" 2>&1
+p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+f=$(sed -n 's/^ *\([0-9]*\) FAILED TESTS*$/\1/p' "$log" | tail -1)
+[ -z "$p" ] && [ -z "$f" ] && f=1
+[ "${f:-0}" -gt 0 ] && { tail -40 "$log"; status=1; }
+echo "wine64 gdi_tests (virtual desktop): ${p:-0} passed, ${f:-0} failed"
+total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
+# ---- end of the GDI steps ----
+
 echo "== i686 product suite under emulation"
 log="$build/logs/i686.log"
 xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run-i686-tests.sh "$build/i686" "$build/x64" \

@@ -86,10 +86,14 @@ uint8_t* cSurfaceImplementation::DetachAlpha(int32_t* outSignedPitch) {
 int32_t cSurfaceImplementation::SetAlpha(const uint8_t* source, int32_t sourcePitch) {
     if (this == ErrorSurface() || !source) return 0;
     if (!alphaFirstRow && !CreateAlpha()) return 0;
-    if (sourcePitch == 0) sourcePitch = alphaPitch;
+    // 0: the plane's own row step. Its magnitude: the source is read from its
+    // first row downwards even when the plane is stored bottom-up.
+    if (sourcePitch == 0) sourcePitch = alphaPitchAbs;
     // Only the width's bytes of each row: the source need not have padding.
     int32_t sourceAbs = sourcePitch < 0 ? -sourcePitch : sourcePitch;
     int32_t rowBytes = sourceAbs < width ? sourceAbs : width;
+    // A bottom-up plane has a negative row step: its magnitude bounds a row.
+    if (rowBytes > alphaPitchAbs) rowBytes = alphaPitchAbs;
     for (int32_t y = 0; y < height; ++y) {
         std::memcpy(alphaFirstRow + static_cast<intptr_t>(y) * alphaPitch,
                     source + static_cast<intptr_t>(y) * sourcePitch, rowBytes);

@@ -246,7 +246,7 @@ TEST(Product, SceneRendersTheSamePixelsOnEveryArchitecture) {
         std::vector<scene::Step> steps;
         ASSERT_TRUE(scene::Render(canvas, &steps));
         for (const scene::Step& step : steps) EXPECT_TRUE(step.result) << step.what;
-        EXPECT_EQ(scene::ColourHash(canvas.impl), 0x6BE3B47DD206CDD7ull);
+        EXPECT_EQ(scene::ColourHash(canvas.impl), 0xB0C8BFEF77A9E21Dull);
     }
     FreeSurfaceLibrary();
 }

@@ -95,9 +95,11 @@ TEST(Prototypes, CreateWithItselfAsPrototype) {
 TEST(Prototypes, SmallDriverSurfacesBecomeDibSections) {
     TestSurfaceLog log;
     // Stand in for the 16-bit DIB-section prototype while the test runs.
+    // The library's own prototype (filled once a thread has started the
+    // library) is set aside and put back afterwards.
     cSurface* dib16 = Proto(16, 1, 0);
-    ASSERT_FALSE(dib16->IsValid());
-    cSurface::SetImplementation(*dib16, new TestSurface(&log, 3, 16, 6));
+    cSurfaceImplementation* own = dib16->impl;
+    dib16->impl = new TestSurface(&log, 3, 16, 6);
 
     struct Case { int kind, w, h; const char* create; };
     const Case cases[] = {
@@ -119,6 +121,7 @@ TEST(Prototypes, SmallDriverSurfacesBecomeDibSections) {
         EXPECT_EQ(log.calls.back(), c.create) << c.kind;
     }
     cSurface::SetImplementation(*dib16, nullptr);
+    dib16->impl = own;
     EXPECT_EQ(log.live, 0);
 }
 
@@ -139,13 +142,15 @@ TEST(Prototypes, TypeAndDriverFromKind) {
     }
 }
 
-TEST(Prototypes, DeviceContextCreationFailsCleanlyWithoutTheClass) {
+TEST(Prototypes, DeviceContextCreation) {
     cSurface s;
-    EXPECT_EQ(s.CreateOnDC(nullptr), nullptr);
+    ASSERT_NE(s.CreateOnDC(nullptr), nullptr);  // the screen
+    EXPECT_EQ(s.GetErrorCode(), 0u);
+    EXPECT_EQ(s.impl->GetKind(), 2);
+    // A window that does not exist has no context.
+    EXPECT_EQ(s.CreateOnWindow(reinterpret_cast<HWND>(uintptr_t(0x7FFF1234)), 1), nullptr);
     EXPECT_EQ(s.GetErrorCode(), FILE_ERR_NOMEM);
     EXPECT_FALSE(s.IsValid());
-    EXPECT_EQ(s.CreateOnWindow(nullptr, 1), nullptr);
-    EXPECT_EQ(s.GetErrorCode(), FILE_ERR_NOMEM);
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+// Whole-surface tests of the handle and cropping to the opaque pixels.
+#include "render/pixel_routines.h"
+#include "surface/portable/pixel_overlap.h"
+#include "surface/surface.h"
+
+uint32_t cSurface::CreateMask(CollisionMask* mask, uint32_t maskFlags) {
+    return impl->CreateMask(mask, maskFlags);
+}
+
+BOOL cSurface::IsTransparent() { return impl->IsTransparent(); }
+BOOL cSurface::GetOpaqueRect(RECT* out) { return impl->GetOpaqueRect(out); }
+
+// Implementation coordinates. Surfaces that cannot be compared are assumed
+// to collide.
+BOOL cSurface::Collides(cSurface& other, int32_t otherX, int32_t otherY, int32_t x, int32_t y,
+                        int32_t w, int32_t h) {
+    cSurfaceImplementation* mine = impl;
+    cSurfaceImplementation* theirs = other.impl;
+    if (mine->bytesPerPixel != theirs->bytesPerPixel) return 1;
+    if (!mine->Lock()) return 1;
+    if (!theirs->Lock()) {
+        mine->Unlock();
+        return 1;
+    }
+    const bool hit = quarls::OpaqueOverlap(*quarls::BlockOf(mine), x, y, *quarls::BlockOf(theirs),
+                                           otherX, otherY, w, h);
+    theirs->Unlock();
+    mine->Unlock();
+    return hit ? 1 : 0;
+}
+
+// Replaces the implementation by a copy of its opaque bounding box; the box
+// stays in *out (implementation coordinates).
+BOOL cSurface::CropToOpaque(RECT* out) {
+    RECT local;
+    RECT* box = out ? out : &local;
+    if (!impl->GetOpaqueRect(box)) return 0;
+    const int32_t w = box->right - box->left, h = box->bottom - box->top;
+    if (w <= 0 || h <= 0) return 0;
+    if (w >= impl->width && h >= impl->height) return 0;  // nothing to remove
+    cSurfaceImplementation* cropped = impl->CreateCompatible(w, h);
+    if (!cropped) return 0;
+    impl->Blit(cropped, 0, 0, box->left, box->top, w, h, BLIT_OPAQUE, 0, 0, BLIT_WITH_ALPHA);
+    if (IsValid()) impl->Delete();
+    AttachOwned(cropped);
+    return 1;
+}
+
+BOOL cSurface::CropToOpaque() { return CropToOpaque(nullptr); }
