@@ -8,6 +8,7 @@
 #include "surface/portable/cpu_caps.h"
 #include "render/pixel_routines.h"
 #include "surface/portable/depth.h"
+#include "render/palette_remap.h"
 #include "surface/shared_palette.h"
 
 cSurfaceImplementation::cSurfaceImplementation() {
@@ -384,13 +385,32 @@ BOOL cSurfaceImplementation::DrawTextA(const char*, int32_t, RECT*, uint32_t, ui
 
 // ---- palette and colour ----
 
-void cSurfaceImplementation::RemapPalette(SharedPalette*) {}
+namespace {
+// Rewrites every index of an 8-bit surface from one palette's colours to the
+// nearest index of another; only index 0 may map to 0. Indices beyond the
+// source palette's entries stay.
+void RemapBetween(cSurfaceImplementation* s, SharedPalette* from, SharedPalette* to) {
+    uint8_t table[256];
+    for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
+    if (MakeRemapTable(table, reinterpret_cast<const LOGPALETTE*>(to),
+                       reinterpret_cast<const LOGPALETTE*>(from), 1))
+        s->RemapIndices(table);
+}
+}  // namespace
 
-BOOL cSurfaceImplementation::SetPalette(SharedPalette* pal, BOOL) {
+// The pixels are indices of `from`; they become the nearest indices of the
+// surface's own palette, which stays.
+void cSurfaceImplementation::RemapPalette(SharedPalette* from) {
+    if (bitsPerPixel != 8 || !from || !palette || from == palette) return;
+    RemapBetween(this, from, palette);
+}
+
+BOOL cSurfaceImplementation::SetPalette(SharedPalette* pal, BOOL remap) {
     if (pal == palette) return 1;
     if (bitsPerPixel != 8) return 0;
-    // Converting the pixels to the new palette needs the renderer's remap;
-    // until it is present the palette is swapped without remapping.
+    // The pixels keep their colours: each index becomes the nearest index
+    // of the new palette.
+    if (remap == 1 && width > 0 && height > 0 && palette && pal) RemapBetween(this, palette, pal);
     AddRefPalette(pal);
     if (palette) ReleasePalette(palette);
     palette = pal;

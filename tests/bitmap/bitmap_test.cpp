@@ -228,11 +228,14 @@ TEST_F(Bitmaps, LowDepthImagesAndPaletteFlags) {
     const uint8_t table[8] = {255, 255, 255, 0, 0, 255, 0, 0};
     std::memcpy(&dib[40], table, 8);
     dib[48] = 0x01;  // pixels 0, 1
-    for (int bits : {8, 24}) {
+    // At 8 bits the image's palette is taken as it is (no index moves), or
+    // arranged around the static colours with the pixels remapped to it.
+    const struct { int bits; uint32_t flags; } loads[] = {
+        {8, cSurface::BITMAP_PALETTE_AS_IS}, {8, 0}, {24, 0}};
+    for (const auto& load : loads) {
+        const int bits = load.bits;
         cSurface& s = Make(bits, 1, 1);
-        // At 8 bits the image's palette is taken as it is, so no index moves.
-        const uint32_t flags = bits == 8 ? uint32_t(cSurface::BITMAP_PALETTE_AS_IS) : 0u;
-        ASSERT_TRUE(s.LoadDIB(reinterpret_cast<BITMAPINFO*>(dib.data()), nullptr, flags)) << bits;
+        ASSERT_TRUE(s.LoadDIB(reinterpret_cast<BITMAPINFO*>(dib.data()), nullptr, load.flags)) << bits;
         ASSERT_EQ(s.GetWidth(), 2);
         EXPECT_EQ(s.GetDepth(), bits);
         uint32_t c = 1;

@@ -168,3 +168,40 @@ TEST_F(Transfers, PremultiplyAndBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 256-entry shared palette whose entry i is red(i) (and black at 0).
+SharedPalette* RedPalette(int (*red)(int)) {
+    std::vector<uint8_t> block(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 256;
+    for (int i = 0; i < 256; ++i) logical->palPalEntry[i] = PALETTEENTRY{BYTE(i ? red(i) : 0), 0, 0, 0};
+    return GetSharedPalette(logical);
+}
+
+TEST_F(Transfers, PalettesRemapIndicesToKeepColours) {
+    SharedPalette* rising = RedPalette([](int i) { return i; });
+    SharedPalette* falling = RedPalette([](int i) { return 256 - i; });
+    ASSERT_NE(rising, nullptr);
+    ASSERT_NE(falling, nullptr);
+    cSurfaceImplementation* s = Make(8, 2, 1);
+    ASSERT_TRUE(s->SetPalette(rising, 0));
+    Row(s, 0)[0] = 10;
+    Row(s, 0)[1] = 0;
+    EXPECT_TRUE(s->SetPalette(falling, 1)) << "colour (10, 0, 0) is entry 246 of the new palette";
+    EXPECT_EQ(Row(s, 0)[0], 246);
+    EXPECT_EQ(Row(s, 0)[1], 0) << "black stays at 0";
+    EXPECT_TRUE(s->SetPalette(rising, 0)) << "without remapping the indices stay";
+    EXPECT_EQ(Row(s, 0)[0], 246);
+    // The indices are read as entries of the falling palette and brought
+    // back to the surface's own.
+    s->RemapPalette(falling);
+    EXPECT_EQ(Row(s, 0)[0], 10);
+    EXPECT_EQ(s->GetPalette(), rising);
+    ReleasePalette(rising);
+    ReleasePalette(falling);
+}
+
+}  // namespace

@@ -212,6 +212,23 @@ TEST_F(Fills, GradientWithoutDeviceContext) {
     EXPECT_EQ(canvas.At(2, 2), 0u);
 }
 
+// The library's own DIB sections paint gradients through their device
+// context; at 24 and 32 bits GDI's colours are exact.
+TEST_F(Fills, GradientOnDibSectionSurfaces) {
+    for (int bits : {24, 32}) {
+        cSurface* proto = nullptr;
+        ASSERT_TRUE(cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_DIB_SECTION, 0));
+        cSurface s;
+        ASSERT_TRUE(s.Create(5, 100, *proto)) << bits;
+        CFillDir reds(Rgb(10, 0, 0), Rgb(20, 0, 0), TRUE, 0, 0);
+        EXPECT_EQ(s.FillRectWith(0, 0, 5, 100, &reds), 1) << bits;
+        for (int y = 0; y < 100; ++y) ASSERT_EQ(At(s, 2, y), Rgb(10 + y / 10, 0, 0)) << bits << " row " << y;
+        CFillDir across(Rgb(0, 0, 40), Rgb(0, 0, 45), FALSE, 0, 0);
+        EXPECT_EQ(s.FillRectWith(0, 0, 5, 1, &across), 1);
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(At(s, x, 0), Rgb(0, 0, 40 + x)) << bits;
+    }
+}
+
 // Display driver surfaces draw the gradient themselves from its corners.
 TEST_F(Fills, GradientDriverPath) {
     const struct { int32_t kind; bool vertical; const char* plain; const char* extended; } cases[] = {
