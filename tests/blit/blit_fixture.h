@@ -15,23 +15,21 @@
 #include "surface/library_startup.h"
 #include "surface/shared_palette.h"
 #include "surface/surface.h"
+#include "tests/support/library_fixture.h"
 
 inline uint32_t Rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
-class Transfers : public ::testing::Test {
+class Transfers : public LibraryTest {
 protected:
-    void SetUp() override { InitSurfaceLibrary(); }
     void TearDown() override {
-        handles_.clear();
-        FreeSurfaceLibrary();
+        handles_.clear();  // the surfaces go before the library stops
+        LibraryTest::TearDown();
     }
 
     // A memory surface of the library, filled with zero bytes.
     cSurfaceImplementation* Make(int bits, int w, int h) {
-        cSurface* proto = nullptr;
-        if (!cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_MEMORY, 0)) return nullptr;
         handles_.push_back(std::make_unique<cSurface>());
-        cSurfaceImplementation* impl = handles_.back()->Create(w, h, *proto);
+        cSurfaceImplementation* impl = CreateMemorySurface(*handles_.back(), bits, w, h);
         if (impl)
             for (int y = 0; y < h; ++y) std::memset(Row(impl, y), 0, size_t(impl->bytesPerPixel) * w);
         return impl;

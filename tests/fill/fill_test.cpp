@@ -13,20 +13,17 @@
 #include "surface/library_startup.h"
 #include "surface/surface.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
-class Fills : public ::testing::Test {
+class Fills : public LibraryTest {
 protected:
-    void SetUp() override { InitSurfaceLibrary(); }
-    void TearDown() override { FreeSurfaceLibrary(); }
 
     static bool Make(cSurface& s, int bits, int w, int h) {
-        cSurface* proto = nullptr;
-        if (!cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_MEMORY, 0)) return false;
-        return s.Create(w, h, *proto) && s.Fill(0);
+        return CreateMemorySurface(s, bits, w, h) && s.Fill(0);
     }
     static uint32_t At(cSurface& s, int x, int y) {
         uint32_t rgb = 0xDEADBEEF;

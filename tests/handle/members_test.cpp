@@ -13,23 +13,19 @@
 #include "surface/library_startup.h"
 #include "surface/surface.h"
 #include "tests/support/recording_surface.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
 constexpr int kDepths[] = {8, 15, 16, 24, 32};
 constexpr uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return r | g << 8 | b << 16; }
 
-class HandleMembers : public ::testing::Test {
+class HandleMembers : public LibraryTest {
 protected:
-    void SetUp() override { InitSurfaceLibrary(); }
-    void TearDown() override { FreeSurfaceLibrary(); }
 
     // A memory surface of the library, filled with black.
     static bool Make(cSurface& s, int bits, int w, int h) {
-        cSurface* proto = nullptr;
-        if (!cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_MEMORY, 0)) return false;
-        if (!s.Create(w, h, *proto)) return false;
-        return s.Fill(0) != 0;
+        return CreateMemorySurface(s, bits, w, h) && s.Fill(0) != 0;
     }
     static uint32_t At(cSurface& s, int x, int y) {
         uint32_t rgb = 0xDEADBEEF;

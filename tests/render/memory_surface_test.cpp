@@ -11,18 +11,15 @@
 #include "surface/library_startup.h"
 #include "surface/shared_palette.h"
 #include "surface/surface.h"
+#include "tests/support/library_fixture.h"
 
 namespace {
 
-class MemorySurfaces : public ::testing::Test {
+class MemorySurfaces : public LibraryTest {
 protected:
-    void SetUp() override { InitSurfaceLibrary(); }
-    void TearDown() override { FreeSurfaceLibrary(); }
 
     static cSurfaceImplementation* Make(cSurface& s, int bits, int w, int h) {
-        cSurface* proto = nullptr;
-        if (!cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_MEMORY, 0)) return nullptr;
-        return s.Create(w, h, *proto);
+        return CreateMemorySurface(s, bits, w, h);
     }
 };
 

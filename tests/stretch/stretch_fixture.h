@@ -12,18 +12,15 @@
 
 #include "surface/library_startup.h"
 #include "surface/surface.h"
+#include "tests/support/library_fixture.h"
 
 namespace stretch_test {
 
-class Surfaces : public ::testing::Test {
+class Surfaces : public LibraryTest {
 protected:
-    void SetUp() override { InitSurfaceLibrary(); }
-    void TearDown() override { FreeSurfaceLibrary(); }
 
     static cSurfaceImplementation* Make(cSurface& s, int bits, int w, int h) {
-        cSurface* proto = nullptr;
-        cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_MEMORY, 0);
-        return proto ? s.Create(w, h, *proto) : nullptr;
+        return CreateMemorySurface(s, bits, w, h);
     }
 };
 
