@@ -37,6 +37,9 @@ cSurfaceImplementation* cBufferSurface::CreateCompatible(int32_t w, int32_t h) {
     auto* made = new (std::nothrow) cBufferSurface();
     if (!made) return nullptr;
     made->InitFrom(this, w, h, rowSize);
+    // Memory surfaces run top-down whatever the orientation of this one.
+    made->bottomUp = 0;
+    made->pitch = rowSize;
     if (!MemAlloc(blockSize, &made->pixelMemory)) {
         made->Delete();
         return nullptr;

@@ -116,11 +116,11 @@ BOOL cSurfaceImplementation::InitFrom(const cSurfaceImplementation* other, int32
     transparentColor = other->transparentColor;
     transparentNative = other->transparentNative;
     pixelRoutines = other->pixelRoutines;
-    // The caller installs a new block whose first row is its start, so the
-    // rows run top-down whatever the orientation of the other surface.
-    bottomUp = 0;
+    // The orientation of the other surface; the caller that installs the
+    // pixel block places the first row to match (or chooses its own).
+    bottomUp = other->bottomUp;
     pitchAbs = rowStep;
-    pitch = rowStep;
+    pitch = other->bottomUp ? -rowStep : rowStep;
     pixelMemory = firstRow = nullptr;
     FreeAlpha();
     SharedPalette* old = palette;

@@ -350,3 +350,35 @@ TEST(MakeRemapTable, ExportedForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// An implementation with no pixels of its own, to receive InitFrom.
+class Bare : public cSurfaceImplementation {
+public:
+    QUARLS_SCALAR_DELETING_DESTRUCTOR(Bare)
+    cSurfaceImplementation* CreateCompatible(int32_t, int32_t) override { return nullptr; }
+};
+
+TEST_F(MemorySurfaces, InitFromTakesTheOrientation) {
+    cSurface s;
+    cSurfaceImplementation* impl = Make(s, 8, 4, 4);
+    ASSERT_NE(impl, nullptr);
+    for (int32_t orientation : {0, -1}) {
+        impl->bottomUp = orientation;
+        Bare bare;
+        const int32_t refs = impl->palette->refCount;
+        EXPECT_TRUE(bare.InitFrom(impl, 6, 3, 8));
+        EXPECT_EQ(bare.bottomUp, orientation);
+        EXPECT_EQ(bare.pitch, orientation ? -8 : 8);
+        EXPECT_EQ(bare.pitchAbs, 8);
+        EXPECT_EQ(bare.width, 6);
+        EXPECT_EQ(bare.clipBottom, 3);
+        EXPECT_EQ(bare.pixelMemory, nullptr);
+        EXPECT_EQ(bare.palette, impl->palette);
+        EXPECT_EQ(impl->palette->refCount, refs + 1);
+    }
+    impl->bottomUp = 0;
+}
+
+}  // namespace
