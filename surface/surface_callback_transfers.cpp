@@ -13,12 +13,26 @@ using quarls::TransferRect;
 
 namespace {
 
-// The RGB value of a pixel of a locked surface inside its bounds.
-uint32_t RgbAt(cSurfaceImplementation* s, int32_t x, int32_t y) {
-    const uint32_t value = s->pixelRoutines->FetchPixel(BlockOf(s), x, y);
-    if (s->bitsPerPixel != 8) return value;
-    return s->palette ? s->GetIndexColor(int32_t(value)) : 0;
-}
+// Reads RGB values of a locked surface inside its bounds. The way a value
+// becomes a colour (directly, or through the 8-bit palette) is chosen once.
+class RgbReader {
+public:
+    explicit RgbReader(cSurfaceImplementation* s)
+        : block_(BlockOf(s)), fetch_(s->pixelRoutines->FetchPixel),
+          entries_(s->bitsPerPixel == 8 && s->palette ? block_->palette->entries : nullptr),
+          read_(s->bitsPerPixel != 8 ? &RgbReader::Direct : entries_ ? &RgbReader::Indexed : &RgbReader::Black) {}
+    uint32_t operator()(int32_t x, int32_t y) const { return (this->*read_)(x, y); }
+
+private:
+    uint32_t Direct(int32_t x, int32_t y) const { return fetch_(block_, x, y); }
+    uint32_t Indexed(int32_t x, int32_t y) const { return quarls::RgbOf(entries_[fetch_(block_, x, y) & 0xFF]); }
+    uint32_t Black(int32_t, int32_t) const { return 0; }
+
+    const quarls::PixelBlock* block_;
+    uint32_t (*fetch_)(const quarls::PixelBlock*, int32_t, int32_t);
+    const quarls::PaletteColor* entries_;
+    uint32_t (RgbReader::*read_)(int32_t, int32_t) const;
+};
 
 int32_t Clamp(int64_t v, int32_t low, int32_t high) {
     return v < low ? low : v > high ? high : int32_t(v);
@@ -42,10 +56,11 @@ void cSurfaceImplementation::ReadBlockClamped(int32_t x, int32_t y, int32_t w, i
         for (int64_t i = 0; i < int64_t(w) * h; ++i) out[i] = 0;
         return;
     }
+    const RgbReader rgbAt(this);
     for (int32_t row = 0; row < h; ++row) {
         const int32_t cy = Clamp(int64_t(y) + row, clipTop, clipBottom - 1);
         for (int32_t col = 0; col < w; ++col)
-            *out++ = RgbAt(this, Clamp(int64_t(x) + col, clipLeft, clipRight - 1), cy);
+            *out++ = rgbAt(Clamp(int64_t(x) + col, clipLeft, clipRight - 1), cy);
     }
     Unlock();
 }
@@ -54,13 +69,14 @@ void cSurfaceImplementation::ReadBlockKeyed(int32_t x, int32_t y, int32_t w, int
                                             uint32_t* out) {
     if (!out || w <= 0 || h <= 0 || !pixelRoutines) return;
     const bool locked = Lock() != 0;
+    const RgbReader rgbAt(this);
     for (int32_t row = 0; row < h; ++row) {
         const int64_t py = int64_t(y) + row;
         const bool rowInside = locked && py >= clipTop && py < clipBottom;
         for (int32_t col = 0; col < w; ++col) {
             const int64_t px = int64_t(x) + col;
             *out++ = rowInside && px >= clipLeft && px < clipRight
-                         ? RgbAt(this, int32_t(px), int32_t(py))
+                         ? rgbAt(int32_t(px), int32_t(py))
                          : transparentColor;
         }
     }
@@ -128,10 +144,11 @@ BOOL cSurfaceImplementation::BlitKernel(cSurfaceImplementation* dest, int32_t dx
         return 0;
     }
     uint32_t* cell = work.data();
+    const RgbReader destRgbAt(dest);
     for (int64_t row = 0; row < workHeight; ++row) {
         const int32_t cy = Clamp(workTop + row, dest->clipTop, dest->clipBottom - 1);
         for (int64_t col = 0; col < workWidth; ++col)
-            *cell++ = RgbAt(dest, Clamp(workLeft + col, dest->clipLeft, dest->clipRight - 1), cy);
+            *cell++ = destRgbAt(Clamp(workLeft + col, dest->clipLeft, dest->clipRight - 1), cy);
     }
 
     const int64_t srcLeft = int64_t(r.sx) - marginX - anchorX;
