@@ -68,7 +68,9 @@ bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t i
         const int32_t x = columns ? sx + l : sx, y = columns ? sy : sy + l;
         quarls::ResampleLine line{};
         if (inLine) {
-            src->Blit(inLine.get(), 0, 0, x, y, columns ? 1 : inCount, columns ? inCount : 1, BLIT_OPAQUE, 0, 0, 0);
+            if (!src->Blit(inLine.get(), 0, 0, x, y, columns ? 1 : inCount, columns ? inCount : 1, BLIT_OPAQUE,
+                           0, 0, 0))
+                return false;
             line.source = inLine->firstRow;
             line.sourceStep = columns ? inLine->pitch : 3;
         } else {
@@ -87,9 +89,9 @@ bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t i
             line.destStep = columns ? dest->pitch : 3;
         }
         quarls::ResampleLine24(line, table, keyed, keyColour);
-        if (outLine)
-            outLine->Blit(dest, columns ? l : 0, columns ? 0 : l, 0, 0, columns ? 1 : outCount,
-                          columns ? outCount : 1, BLIT_OPAQUE, 0, 0, 0);
+        if (outLine && !outLine->Blit(dest, columns ? l : 0, columns ? 0 : l, 0, 0, columns ? 1 : outCount,
+                                      columns ? outCount : 1, BLIT_OPAQUE, 0, 0, 0))
+            return false;
     }
     return true;
 }
