@@ -34,6 +34,10 @@ struct DriverRecord {
     BOOL Unload();
 };
 
+// Driver 5, 6 and 7, in this order; defined beside the library's other
+// static objects so that they are unloaded before the prototype handles go.
+extern DriverRecord g_drivers[3];
+
 // The record of driver 5, 6 or 7, or null.
 DriverRecord* DriverRecordOf(int32_t driverCode);
 

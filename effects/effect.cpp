@@ -2,14 +2,14 @@
 // attachment to a surface implementation, and the typed parameter access.
 #include "effects/effect.h"
 
-#include "surface/scalar_delete.h"
+#include "core/scalar_delete.h"
 
 #include <cstring>
 #include <new>
 
 #include "effects/portable/shared_block.h"
 #include "surface/surface.h"
-#include "surface/vtable_exports.h"
+#include "core/vtable_exports.h"
 
 using quarls::EffectParameter;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/portable/lz4_blocks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "render/portable/bitmap_format.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "io/compressed_stream.h"
 
 #include "io/file_functions.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/zlib_codec.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "io/file_functions.h"
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/file_names.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/byte_order.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 
 // Closes the handle (null and the invalid-handle value are ignored).
 void CloseFile(HANDLE file);

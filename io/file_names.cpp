@@ -5,7 +5,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 
 namespace quarls {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/container_growth.h"
 
 namespace {

@@ -11,9 +11,9 @@
 #include "io/file_functions.h"
 #include "io/file_names.h"
 #include "io/input_file.h"
-#include "io/memory_blocks.h"
-#include "surface/scalar_delete.h"
-#include "surface/vtable_exports.h"
+#include "core/memory_blocks.h"
+#include "core/scalar_delete.h"
+#include "core/vtable_exports.h"
 
 CInputBufFile::CInputBufFile()
     : file(INVALID_HANDLE_VALUE),

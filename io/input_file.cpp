@@ -3,8 +3,8 @@
 #include "io/input_file.h"
 
 #include "io/portable/byte_order.h"
-#include "surface/scalar_delete.h"
-#include "surface/vtable_exports.h"
+#include "core/scalar_delete.h"
+#include "core/vtable_exports.h"
 
 CInputFile::~CInputFile() {}
 

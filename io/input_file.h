@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/portable/memory_reader.h"
 #include "io/portable/seek_math.h"
 

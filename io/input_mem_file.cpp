@@ -1,8 +1,8 @@
 // CInputMemFile: a reader over a block of memory, the caller's or its own.
 #include "io/input_file.h"
-#include "io/memory_blocks.h"
-#include "surface/scalar_delete.h"
-#include "surface/vtable_exports.h"
+#include "core/memory_blocks.h"
+#include "core/scalar_delete.h"
+#include "core/vtable_exports.h"
 
 CInputMemFile::CInputMemFile() : owned(0) { Reset(nullptr, 0); }
 

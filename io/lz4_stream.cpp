@@ -1,6 +1,6 @@
 // LZ4 blocks into output streams and back out of memory.
 #include "io/compressed_stream.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/lz4_blocks.h"
 
 uint32_t Lz4CompressToStream(COutputFile* out, const void* source, uint32_t size, int level) {

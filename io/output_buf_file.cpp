@@ -6,10 +6,10 @@
 
 #include "io/file_functions.h"
 #include "io/file_names.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/output_file.h"
-#include "surface/scalar_delete.h"
-#include "surface/vtable_exports.h"
+#include "core/scalar_delete.h"
+#include "core/vtable_exports.h"
 
 namespace {
 

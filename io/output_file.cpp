@@ -2,8 +2,8 @@
 #include "io/output_file.h"
 
 #include "io/portable/byte_order.h"
-#include "surface/scalar_delete.h"
-#include "surface/vtable_exports.h"
+#include "core/scalar_delete.h"
+#include "core/vtable_exports.h"
 
 COutputFile::~COutputFile() {}
 

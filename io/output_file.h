@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/portable/memory_writer.h"
 #include "io/portable/seek_math.h"
 

@@ -1,9 +1,9 @@
 // COutputMemFile: a writer into a growable block of its own or a caller's
 // fixed buffer.
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/output_file.h"
-#include "surface/scalar_delete.h"
-#include "surface/vtable_exports.h"
+#include "core/scalar_delete.h"
+#include "core/vtable_exports.h"
 
 COutputMemFile::COutputMemFile() { Init(); }
 

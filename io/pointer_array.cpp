@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/container_growth.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "render/memory_surfaces.h"
-#include "render/pixel_routines.h"
+#include "surface/pixel_routines.h"
 #include "surface/factories.h"
 #include "surface/shared_palette.h"
 

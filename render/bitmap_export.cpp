@@ -2,7 +2,7 @@
 // 16 bits with 5-6-5 masks, 8 bits with its palette as colour table), in
 // memory, on an open file, or as a bitmap file with its file header.
 #include "io/file_functions.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "render/bitmap_io.h"
 #include "render/memory_surfaces.h"
 #include "render/portable/bitmap_format.h"

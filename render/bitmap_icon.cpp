@@ -3,7 +3,7 @@
 // the icon), the transparent pixels made into the icon's mask.
 #include <algorithm>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "render/bitmap_io.h"
 #include "render/portable/bitmap_format.h"
 

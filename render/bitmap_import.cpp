@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "io/file_functions.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "render/bitmap_io.h"
 #include "render/memory_surfaces.h"
 #include "render/portable/bitmap_format.h"

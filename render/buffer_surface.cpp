@@ -3,7 +3,7 @@
 #include <new>
 
 #include "io/file_functions.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "render/memory_surfaces.h"
 #include "surface/factories.h"
 

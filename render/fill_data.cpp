@@ -1,9 +1,9 @@
 // CFillData: the base of the fill objects and the generic whole-surface
 // forms.
 #include "render/fill_objects.h"
-#include "surface/scalar_delete.h"
+#include "core/scalar_delete.h"
 #include "surface/surface.h"
-#include "surface/vtable_exports.h"
+#include "core/vtable_exports.h"
 
 CFillData::CFillData() {}
 CFillData::CFillData(const CFillData&) {}

@@ -4,9 +4,9 @@
 #include "render/fill_objects.h"
 #include "render/portable/fill_colors.h"
 #include "render/portable/fill_gradient.h"
-#include "surface/scalar_delete.h"
+#include "core/scalar_delete.h"
 #include "surface/surface.h"
-#include "surface/vtable_exports.h"
+#include "core/vtable_exports.h"
 
 CFillDir::CFillDir(uint32_t rgb1, uint32_t rgb2, BOOL isVertical, int32_t x, int32_t y)
     : originX(x),

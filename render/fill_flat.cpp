@@ -1,9 +1,9 @@
 // CFillFlat: one colour, through the handle's rectangle fills.
 #include "render/fill_objects.h"
 #include "render/portable/fill_colors.h"
-#include "surface/scalar_delete.h"
+#include "core/scalar_delete.h"
 #include "surface/surface.h"
-#include "surface/vtable_exports.h"
+#include "core/vtable_exports.h"
 
 CFillFlat::CFillFlat(uint32_t rgb) : color(quarls::StoredFillColor(rgb)) {}
 CFillFlat::CFillFlat(const CFillFlat& other) : CFillData(other), color(other.color) {}

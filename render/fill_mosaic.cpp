@@ -4,9 +4,9 @@
 #include "render/portable/fill_colors.h"
 #include "render/portable/fill_tiles.h"
 #include "render/portable/ink_effects.h"
-#include "surface/scalar_delete.h"
+#include "core/scalar_delete.h"
 #include "surface/surface.h"
-#include "surface/vtable_exports.h"
+#include "core/vtable_exports.h"
 
 CFillMosaic::CFillMosaic(cSurface* tile, int32_t x, int32_t y)
     : image(tile), originX(x), originY(y) {}

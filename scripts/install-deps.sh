@@ -12,7 +12,7 @@ PACKAGES=(
   libz-mingw-w64-dev
   wine64 xvfb xauth
   libgtest-dev libbenchmark-dev libpixman-1-dev libsdl2-dev libstb-dev
-  dpkg-dev pkg-config
+  dpkg-dev pkg-config python3
 )
 
 missing=()

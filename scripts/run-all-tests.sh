@@ -16,6 +16,14 @@ count() {  # adds "N passed, N failed" from the last such line of a log
 
 mkdir -p "$build/logs"
 
+echo "== layers: includes point down only"
+ly_pass=0 ly_fail=0
+for args in "" "--self-test"; do
+  if python3 scripts/check-layers.py $args; then ly_pass=$((ly_pass + 1)); else ly_fail=$((ly_fail + 1)); status=1; fi
+done
+echo "layers: $ly_pass passed, $ly_fail failed"
+total_pass=$((total_pass + ly_pass)) total_fail=$((total_fail + ly_fail))
+
 echo "== native tests (AddressSanitizer, UndefinedBehaviorSanitizer)"
 log="$build/logs/native.log"
 "$build/native/native_tests" --gtest_brief=1 > "$log" 2>&1

@@ -6,7 +6,6 @@
 // handles go.
 #pragma once
 
-#include "drivers/driver_record.h"
 #include "surface/error_surface.h"
 #include "surface/library_lock.h"
 #include "surface/prototypes.h"
@@ -16,7 +15,5 @@ namespace quarls {
 extern cErrorSurface g_errorSurface;
 extern PrototypeRegistry g_prototypes;
 extern LibraryLock g_libraryLock;
-// Driver 5, 6 and 7, in this order.
-extern DriverRecord g_drivers[3];
 
 }  // namespace quarls

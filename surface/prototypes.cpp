@@ -2,8 +2,7 @@
 
 #include <initializer_list>
 
-#include "drivers/driver_loader.h"
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/factories.h"
 #include "surface/library_globals.h"
 #include "surface/portable/depth.h"
@@ -11,6 +10,12 @@
 namespace quarls {
 
 PrototypeRegistry& Prototypes() { return g_prototypes; }
+
+namespace {
+DriverLoader g_driverLoader = nullptr;
+}
+
+void SetDriverLoader(DriverLoader loader) { g_driverLoader = loader; }
 
 cSurface* DriverPrototype(int32_t driverCode, int32_t type) {
     if (driverCode < SURFACE_DRIVER_D3D9 || driverCode > SURFACE_DRIVER_D3D11) return nullptr;
@@ -95,7 +100,7 @@ BOOL cSurface::GetSurfacePrototype(cSurface** out, int32_t bitsPerPixel, int32_t
     } else if (t == SURFACE_TYPE_MEMORY) {
         chosen = &reg.memory[d];
     } else if (driver >= SURFACE_DRIVER_D3D9 && driver <= SURFACE_DRIVER_D3D11) {
-        if (LoadDriver(driver)) {
+        if (g_driverLoader && g_driverLoader(driver)) {
             chosen = &reg.dibSection[d];
             if (t >= SURFACE_TYPE_DRIVER_SCREEN) {
                 cSurface* fromDriver = DriverPrototype(driver, type);

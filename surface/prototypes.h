@@ -31,6 +31,13 @@ void ReleasePrototypes();
 // pointer to freed memory. Called under the library lock.
 void ForgetPrototypePalette(SharedPalette* palette);
 
+// Display driver modules sit above the object model: the library installs
+// their loader here when it starts, so that asking for a driver prototype
+// can load the driver's module on first use. Without a loader every driver
+// counts as absent.
+using DriverLoader = bool (*)(int32_t driverCode);
+void SetDriverLoader(DriverLoader loader);
+
 // Surface type and driver code of a kind code.
 int32_t SurfaceTypeOfKind(int32_t kind);
 int32_t DriverOfKind(int32_t kind);

@@ -1,7 +1,7 @@
 // cSurface lifecycle: construction, copies, heap handles and attachment.
 #include <new>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/factories.h"
 #include "surface/surface.h"
 

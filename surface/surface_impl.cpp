@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "surface/portable/cpu_caps.h"
-#include "render/pixel_routines.h"
+#include "surface/pixel_routines.h"
 #include "surface/portable/depth.h"
-#include "render/palette_remap.h"
+#include "surface/palette_remap.h"
 #include "surface/shared_palette.h"
 
 cSurfaceImplementation::cSurfaceImplementation() {
@@ -582,5 +582,5 @@ BOOL cSurfaceImplementation::FillRectModulated(int32_t x, int32_t y, int32_t w, 
 }
 
 
-#include "surface/vtable_exports.h"
+#include "core/vtable_exports.h"
 QUARLS_EXPORT_VTABLE(quarls_vtable_cSurfaceImplementation, _ZTV22cSurfaceImplementation);

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "surface/scalar_delete.h"
+#include "core/scalar_delete.h"
 
 class cSurface;
 class CEffectEx;

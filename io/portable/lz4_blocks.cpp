@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 
 namespace quarls {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/portable/seek_math.h"
 
 namespace quarls {

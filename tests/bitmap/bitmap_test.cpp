@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/file_functions.h"
 #include "surface/library_startup.h"
 #include "surface/shared_palette.h"

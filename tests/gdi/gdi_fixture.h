@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi/gdi_surfaces.h"
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/library_startup.h"
 #include "surface/shared_palette.h"
 #include "surface/surface.h"

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/library_startup.h"
 #include "surface/surface.h"
 #include "tests/support/recording_surface.h"

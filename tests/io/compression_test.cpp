@@ -9,7 +9,7 @@
 
 #include "io/compressed_stream.h"
 #include "io/file_functions.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/lz4_blocks.h"
 #include "tests/io/io_test_support.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "io/handle_list.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/pointer_array.h"
 
 namespace {

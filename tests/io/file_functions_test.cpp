@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "io/file_functions.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "tests/io/io_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "io/input_file.h"
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/portable/byte_order.h"
 #include "tests/io/io_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <random>
 
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 #include "io/output_file.h"
 #include "tests/io/io_test_support.h"
 

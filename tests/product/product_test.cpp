@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/surface.h"
 #include "tests/support/abi_checks.h"
 #include "tests/support/io_abi.h"

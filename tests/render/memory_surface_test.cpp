@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "render/palette_remap.h"
+#include "surface/palette_remap.h"
 #include "surface/library_startup.h"
 #include "surface/shared_palette.h"
 #include "surface/surface.h"

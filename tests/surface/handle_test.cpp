@@ -2,7 +2,7 @@
 // handles and destruction notices.
 #include <gtest/gtest.h>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/surface.h"
 #include "tests/support/test_surface.h"
 

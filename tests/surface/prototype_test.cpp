@@ -1,7 +1,7 @@
 // Surface creation from prototypes and the prototype selection rules.
 #include <gtest/gtest.h>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "surface/surface.h"
 #include "tests/support/test_surface.h"
 

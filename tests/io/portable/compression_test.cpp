@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "io/file_errors.h"
+#include "core/portable/file_errors.h"
 #include "io/portable/lz4_blocks.h"
 #include "io/portable/zlib_codec.h"
 

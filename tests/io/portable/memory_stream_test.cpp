@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "io/file_errors.h"
-#include "io/portable/alloc_retry.h"
+#include "core/portable/file_errors.h"
+#include "core/portable/alloc_retry.h"
 #include "io/portable/memory_reader.h"
 #include "io/portable/memory_writer.h"
 #include "io/portable/seek_math.h"

@@ -8,14 +8,14 @@
 #include <algorithm>
 
 #include "effects/effect.h"
-#include "render/pixel_routines.h"
+#include "surface/pixel_routines.h"
 #include "render/portable/ink_normalise.h"
 #include "render/portable/resample_weights.h"
 #include "render/portable/rotate.h"
 #include "render/portable/stretch_nearest.h"
 #include "surface/factories.h"
 #include "surface/surface.h"
-#include "surface/transfer_support.h"
+#include "render/transfer_support.h"
 
 using quarls::BlockOf;
 using quarls::EdgeRect;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "render/portable/raster_ops.h"
-#include "surface/transfer_support.h"
+#include "render/transfer_support.h"
 
 using quarls::BlockOf;
 

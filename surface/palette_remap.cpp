@@ -1,4 +1,4 @@
-#include "render/palette_remap.h"
+#include "surface/palette_remap.h"
 
 #include "render/portable/remap_table.h"
 #include "surface/portable/cpu_caps.h"

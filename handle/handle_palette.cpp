@@ -1,8 +1,8 @@
 // The handle's palette and transparency members. The palette setters record
 // SURFACE_ERR_UNSUPPORTED when the surface is above 8 bits or refuses.
-#include "io/file_errors.h"
-#include "io/memory_blocks.h"
-#include "render/palette_remap.h"
+#include "core/portable/file_errors.h"
+#include "core/memory_blocks.h"
+#include "surface/palette_remap.h"
 #include "surface/shared_palette.h"
 #include "surface/surface.h"
 

@@ -1,8 +1,8 @@
-#include "io/memory_blocks.h"
+#include "core/memory_blocks.h"
 
 #include <windows.h>
 
-#include "io/portable/alloc_retry.h"
+#include "core/portable/alloc_retry.h"
 
 namespace {
 

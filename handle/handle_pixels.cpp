@@ -1,6 +1,6 @@
 // The handle's fast pixel members: straight to pixel memory, without the
 // origin, clipping or Lock, for loops over a surface the caller has locked.
-#include "surface/handle_coords.h"
+#include "handle/handle_coords.h"
 #include "surface/surface.h"
 
 using quarls::Unshifted;

@@ -1,5 +1,5 @@
 // The handle's device context, drawing origin and clip rectangle.
-#include "surface/handle_coords.h"
+#include "handle/handle_coords.h"
 #include "surface/surface.h"
 
 using quarls::Shifted;

@@ -1,4 +1,4 @@
-#include "render/pixel_routines.h"
+#include "surface/pixel_routines.h"
 
 namespace quarls {
 

@@ -1,3 +1,6 @@
+// The library's static objects, defined in one translation unit so that
+// they are constructed in a fixed order and destroyed in the reverse one.
+#include "drivers/driver_record.h"
 #include "surface/library_globals.h"
 
 namespace quarls {

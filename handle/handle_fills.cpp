@@ -2,7 +2,7 @@
 // implementation coordinates: the origin is set aside for the call (also on
 // a device context that carries it) and put back afterwards.
 #include "render/fill_objects.h"
-#include "surface/handle_coords.h"
+#include "handle/handle_coords.h"
 #include "surface/surface.h"
 
 namespace {

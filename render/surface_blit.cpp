@@ -6,7 +6,7 @@
 
 #include "render/portable/ink_normalise.h"
 #include "render/portable/raster_ops.h"
-#include "surface/transfer_support.h"
+#include "render/transfer_support.h"
 
 using quarls::BlockOf;
 using quarls::TransferRect;

@@ -1,4 +1,4 @@
-#include "surface/transfer_support.h"
+#include "render/transfer_support.h"
 
 #include "effects/effect.h"
 #include "render/portable/ink_effects.h"

@@ -1,5 +1,5 @@
 // Whole-surface tests of the handle and cropping to the opaque pixels.
-#include "render/pixel_routines.h"
+#include "surface/pixel_routines.h"
 #include "surface/portable/pixel_overlap.h"
 #include "surface/surface.h"
 

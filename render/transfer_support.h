@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/pixel_routines.h"
+#include "surface/pixel_routines.h"
 #include "surface/surface_impl.h"
 
 namespace quarls {

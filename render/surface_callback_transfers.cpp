@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "surface/shared_palette.h"
-#include "surface/transfer_support.h"
+#include "render/transfer_support.h"
 
 using quarls::BlockOf;
 using quarls::TransferRect;

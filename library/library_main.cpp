@@ -2,11 +2,14 @@
 // per-thread state registers and frees itself on thread attach and detach.
 #include <windows.h>
 
+#include "drivers/driver_loader.h"
 #include "surface/library_startup.h"
+#include "surface/prototypes.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
+            quarls::SetDriverLoader(quarls::LoadDriver);
             return quarls::LibraryProcessAttach(instance) ? TRUE : FALSE;
         case DLL_THREAD_ATTACH:
             quarls::LibraryThreadAttach();
