@@ -7,6 +7,7 @@
 // destination is added to the destination position, and the source's own
 // origin to the source position.
 #include "gdi/gdi_surfaces.h"
+#include "render/work_surface.h"
 
 namespace quarls {
 
@@ -86,13 +87,11 @@ BOOL cDIBSectionSurface::Stretch(cSurfaceImplementation* dest, int32_t dx, int32
     if (dw < sw && dh < sh) {
         // GDI's shrinking drops pixels; the software stretch (with its
         // smoothing, when asked for) makes the small picture first.
-        cSurfaceImplementation* small = CreateCompatible(dw, dh);
+        quarls::OwnedSurface small = quarls::WorkSurface(this, dw, dh);
         if (!small) return 0;
-        cSurfaceImplementation::Stretch(small, 0, 0, dw, dh, sx, sy, sw, sh, mode, effect,
+        cSurfaceImplementation::Stretch(small.get(), 0, 0, dw, dh, sx, sy, sw, sh, mode, effect,
                                         effectParam, stretchFlags);
-        const BOOL done = small->Blit(dest, dx, dy, 0, 0, dw, dh, BLIT_OPAQUE, 0, 0, 0);
-        small->Delete();
-        return done;
+        return small->Blit(dest, dx, dy, 0, 0, dw, dh, BLIT_OPAQUE, 0, 0, 0);
     }
     return GdiCopy(this, dest, dx, dy, dw, dh, sx + dcOriginX, sy + dcOriginY, sw, sh);
 }

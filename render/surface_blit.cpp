@@ -45,24 +45,14 @@ bool SmoothEdges(cSurfaceImplementation* source, cSurfaceImplementation* dest,
         smooth = quarls::SmoothBlackEdge;
         key = ink.parameter & 0xFFFFFF;
     }
-    cSurfaceImplementation* from = source;
-    cSurfaceImplementation* copy = nullptr;
-    if (source->IsIndirect()) {
-        // Plain pixels to read blocks from.
-        copy = source->CreateCompatible(source->width, source->height);
-        if (!copy) return false;
-        copy->SetTransparentColor(source->transparentColor);
-        if (!source->Blit(copy, 0, 0, 0, 0, source->width, source->height, BLIT_OPAQUE, 0, 0,
-                          BLIT_WITH_ALPHA)) {
-            copy->Delete();
-            return false;
-        }
-        from = copy;
-    }
-    const bool done = from->BlitKernel(dest, r.dx, r.dy, r.sx, r.sy, r.w, r.h, 3, 3, 1, 1, 1, 1,
-                                       smooth, key) != 0;
-    if (copy) copy->Delete();
-    return done;
+    // Blocks are read around the rectangle too: an indirect source is
+    // copied whole.
+    return quarls::WithPlainSource(
+        source, 0, 0, source->width, source->height,
+        [&](cSurfaceImplementation* from, int32_t, int32_t) {
+            return from->BlitKernel(dest, r.dx, r.dy, r.sx, r.sy, r.w, r.h, 3, 3, 1, 1, 1, 1,
+                                    smooth, key) != 0;
+        });
 }
 
 }  // namespace
@@ -89,14 +79,10 @@ BOOL cSurfaceImplementation::Blit(cSurfaceImplementation* dest, int32_t dx, int3
 
     if (dest == this && Overlaps(r)) {
         // Reading and writing one area: take the source rectangle aside first.
-        cSurfaceImplementation* aside = CreateCompatible(r.w, r.h);
-        if (!aside) return 0;
-        aside->SetTransparentColor(transparentColor);
-        BOOL done = Blit(aside, 0, 0, r.sx, r.sy, r.w, r.h, BLIT_OPAQUE, 0, 0, BLIT_WITH_ALPHA) &&
-                    aside->Blit(dest, r.dx, r.dy, 0, 0, r.w, r.h, mode, ink.code, ink.parameter,
-                                blitFlags);
-        aside->Delete();
-        return done;
+        quarls::OwnedSurface aside = quarls::WorkCopy(this, r.sx, r.sy, r.w, r.h, this,
+                                                      quarls::WorkKey::Source, BLIT_WITH_ALPHA);
+        return aside && aside->Blit(dest, r.dx, r.dy, 0, 0, r.w, r.h, mode, ink.code,
+                                    ink.parameter, blitFlags);
     }
 
     if (bitsPerPixel == 8 && (ink.code != INK_NONE || alphaFirstRow) &&
@@ -123,27 +109,20 @@ BOOL cSurfaceImplementation::BlitConvert(cSurfaceImplementation* dest, int32_t d
     const uint32_t innerFlags = (blitFlags & ~uint32_t(BLIT_SMOOTH_EDGES)) | BLIT_WITH_ALPHA;
 
     if (IsIndirect()) {
-        cSurfaceImplementation* plain = CreateCompatible(w, h);
-        if (!plain) return 0;
-        const BOOL done = Blit(plain, 0, 0, sx, sy, w, h, BLIT_OPAQUE, 0, 0, innerFlags) &&
-                          plain->BlitConvert(dest, dx, dy, 0, 0, w, h, mode, effect, effectParam,
-                                             blitFlags);
-        plain->Delete();
-        return done;
+        quarls::OwnedSurface plain =
+            quarls::WorkCopy(this, sx, sy, w, h, this, quarls::WorkKey::Made, innerFlags);
+        return plain && plain->BlitConvert(dest, dx, dy, 0, 0, w, h, mode, effect, effectParam,
+                                           blitFlags);
     }
 
     if (mode != BLIT_OPAQUE || (effect & INK_CODE_MASK) != INK_NONE ||
         (blitFlags & BLIT_SMOOTH_EDGES)) {
         // Transparency and effects always run between surfaces of one depth:
         // convert into a surface of the destination's depth first.
-        cSurfaceImplementation* converted = dest->CreateCompatible(w, h);
-        if (!converted) return 0;
-        converted->SetTransparentColor(transparentColor);
-        const BOOL done =
-            BlitConvert(converted, 0, 0, sx, sy, w, h, BLIT_OPAQUE, 0, 0, innerFlags) &&
-            converted->Blit(dest, dx, dy, 0, 0, w, h, mode, effect, effectParam, blitFlags);
-        converted->Delete();
-        return done;
+        quarls::OwnedSurface converted =
+            quarls::WorkCopy(this, sx, sy, w, h, dest, quarls::WorkKey::Source, innerFlags);
+        return converted &&
+               converted->Blit(dest, dx, dy, 0, 0, w, h, mode, effect, effectParam, blitFlags);
     }
 
     if (!pixelRoutines) return 0;

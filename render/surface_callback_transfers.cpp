@@ -88,13 +88,9 @@ BOOL cSurfaceImplementation::BlitRaster(cSurfaceImplementation* dest, int32_t dx
                                         RasterCallback callback, uintptr_t userValue) {
     if (!callback) return 0;
     if (IsIndirect()) {
-        cSurfaceImplementation* plain = CreateCompatible(w, h);
-        if (!plain) return 0;
-        plain->SetTransparentColor(transparentColor);
-        const BOOL done = Blit(plain, 0, 0, sx, sy, w, h, BLIT_OPAQUE, 0, 0, 0) &&
-                          plain->BlitRaster(dest, dx, dy, 0, 0, w, h, mode, callback, userValue);
-        plain->Delete();
-        return done;
+        quarls::OwnedSurface plain =
+            quarls::WorkCopy(this, sx, sy, w, h, this, quarls::WorkKey::Source, 0);
+        return plain && plain->BlitRaster(dest, dx, dy, 0, 0, w, h, mode, callback, userValue);
     }
     if (!SameDepthDestination(this, dest)) return 0;
     TransferRect r{dx, dy, sx, sy, w, h};

@@ -23,6 +23,8 @@ using quarls::AlphaBlockOf;
 using quarls::EffectExColour;
 using quarls::LockedPair;
 using quarls::OwnedSurface;
+using quarls::WorkSurface;
+using quarls::WorkSurface24;
 using quarls::PixelBlock;
 
 namespace {
@@ -30,12 +32,59 @@ namespace {
 // Whether dest has (or now gets) an alpha plane.
 bool EnsureAlpha(cSurfaceImplementation* dest) { return dest->HasAlpha() || dest->CreateAlpha(); }
 
-// A one-line 24-bit work surface for the resampler's conversions.
-cSurfaceImplementation* Line24(int32_t w, int32_t h) {
-    cSurface* prototype = nullptr;
-    cSurface::GetSurfacePrototype(&prototype, 24, SURFACE_TYPE_MEMORY, 0);
-    if (!prototype || prototype->impl->bitsPerPixel != 24) return nullptr;
-    return prototype->impl->CreateCompatible(w, h);
+// The lines of one resampler pass inside one surface: line l starts at the
+// origin moved l steps across and runs along rows (dx = 1) or columns
+// (dy = 1). Lines hold 24-bit pixels, three bytes apart along a row.
+struct LineWalk {
+    int32_t x, y;
+    int32_t dx, dy;  // the step along a line: (1, 0) or (0, 1)
+
+    LineWalk(int32_t originX, int32_t originY, bool columns)
+        : x(originX), y(originY), dx(columns ? 0 : 1), dy(columns ? 1 : 0) {}
+    // The start of line l: the step across is the other unit step.
+    int32_t X(int32_t l) const { return x + l * dy; }
+    int32_t Y(int32_t l) const { return y + l * dx; }
+    // The bounding box of one line of n pixels.
+    int32_t Width(int32_t n) const { return dx ? n : 1; }
+    int32_t Height(int32_t n) const { return dy ? n : 1; }
+    // Bytes from one pixel of a line to the next in a 24-bit surface.
+    intptr_t ByteStep(const cSurfaceImplementation* s) const { return dx ? 3 : s->pitch; }
+    // True when `lines` lines of n pixels fit inside the surface.
+    bool Fits(const cSurfaceImplementation* s, int32_t n, int32_t lines) const {
+        return x >= 0 && y >= 0 && int64_t(x) + Width(n) + int64_t(lines - 1) * dy <= s->width &&
+               int64_t(y) + Height(n) + int64_t(lines - 1) * dx <= s->height;
+    }
+};
+
+// The 24-bit pixels of line l of a walk over `from`: in place when `from` is
+// a 24-bit surface, otherwise converted into the one-line work surface.
+// Null when the conversion fails.
+const uint8_t* FetchLine(cSurfaceImplementation* from, cSurfaceImplementation* work,
+                         const LineWalk& walk, int32_t l, int32_t n, intptr_t* step) {
+    const int32_t x = walk.X(l), y = walk.Y(l);
+    if (!work) {
+        *step = walk.ByteStep(from);
+        return BlockOf(from)->PixelAt(x, y);
+    }
+    if (!from->Blit(work, 0, 0, x, y, walk.Width(n), walk.Height(n), BLIT_OPAQUE, 0, 0, 0))
+        return nullptr;
+    *step = walk.ByteStep(work);
+    return work->firstRow;
+}
+
+// Where line l of a walk over `to` is written: in place, or into the one-line
+// work surface that StoreLine then converts into `to`.
+uint8_t* LineTarget(cSurfaceImplementation* to, cSurfaceImplementation* work,
+                    const LineWalk& walk, int32_t l, intptr_t* step) {
+    cSurfaceImplementation* target = work ? work : to;
+    *step = walk.ByteStep(target);
+    return work ? work->firstRow : BlockOf(to)->PixelAt(walk.X(l), walk.Y(l));
+}
+
+bool StoreLine(cSurfaceImplementation* to, cSurfaceImplementation* work, const LineWalk& walk,
+               int32_t l, int32_t n) {
+    return !work || work->Blit(to, walk.X(l), walk.Y(l), 0, 0, walk.Width(n), walk.Height(n),
+                               BLIT_OPAQUE, 0, 0, 0);
 }
 
 // One pass of the resampler over `lines` rows (or columns): line l of the
@@ -47,51 +96,34 @@ cSurfaceImplementation* Line24(int32_t w, int32_t h) {
 bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t inCount,
                   cSurfaceImplementation* dest, int32_t outCount, int32_t lines, bool columns,
                   bool keyed, uint32_t keyColour) {
-    if (!dest || inCount < 1 || outCount < 1 || lines < 1 || sx < 0 || sy < 0) return false;
-    const int64_t srcAlong = columns ? sy : sx, srcAcross = columns ? sx : sy;
-    if (srcAlong + inCount > (columns ? src->height : src->width) ||
-        srcAcross + lines > (columns ? src->width : src->height) ||
-        outCount > (columns ? dest->height : dest->width) || lines > (columns ? dest->width : dest->height))
-        return false;
+    if (!dest || inCount < 1 || outCount < 1 || lines < 1) return false;
+    const LineWalk in(sx, sy, columns), out(0, 0, columns);
+    if (!in.Fits(src, inCount, lines) || !out.Fits(dest, outCount, lines)) return false;
 
     quarls::ResampleWeights table;
     if (!quarls::BuildResampleWeights(outCount, inCount, double(outCount) / double(inCount), &table))
         return false;
-    OwnedSurface inLine(src->bitsPerPixel == 24 ? nullptr : Line24(columns ? 1 : inCount, columns ? inCount : 1));
-    OwnedSurface outLine(dest->bitsPerPixel == 24 ? nullptr : Line24(columns ? 1 : outCount, columns ? outCount : 1));
-    if ((src->bitsPerPixel != 24 && !inLine) || (dest->bitsPerPixel != 24 && !outLine)) return false;
+    OwnedSurface inLine, outLine;
+    if (src->bitsPerPixel != 24 && !(inLine = WorkSurface24(in.Width(inCount), in.Height(inCount))))
+        return false;
+    if (dest->bitsPerPixel != 24 &&
+        !(outLine = WorkSurface24(out.Width(outCount), out.Height(outCount))))
+        return false;
     LockedPair locked(src, dest);
     if (!locked.Ok()) return false;
 
     const bool alphaKeyed = keyed && src->HasAlpha();
     for (int32_t l = 0; l < lines; ++l) {
-        const int32_t x = columns ? sx + l : sx, y = columns ? sy : sy + l;
         quarls::ResampleLine line{};
-        if (inLine) {
-            if (!src->Blit(inLine.get(), 0, 0, x, y, columns ? 1 : inCount, columns ? inCount : 1, BLIT_OPAQUE,
-                           0, 0, 0))
-                return false;
-            line.source = inLine->firstRow;
-            line.sourceStep = columns ? inLine->pitch : 3;
-        } else {
-            line.source = BlockOf(src)->PixelAt(x, y);
-            line.sourceStep = columns ? src->pitch : 3;
-        }
+        line.source = FetchLine(src, inLine.get(), in, l, inCount, &line.sourceStep);
+        if (!line.source) return false;
         if (alphaKeyed) {
-            line.alpha = src->alphaFirstRow + intptr_t(y) * src->alphaPitch + x;
-            line.alphaStep = columns ? src->alphaPitch : 1;
+            line.alpha = src->alphaFirstRow + intptr_t(in.Y(l)) * src->alphaPitch + in.X(l);
+            line.alphaStep = in.dx ? 1 : src->alphaPitch;
         }
-        if (outLine) {
-            line.dest = outLine->firstRow;
-            line.destStep = columns ? outLine->pitch : 3;
-        } else {
-            line.dest = BlockOf(dest)->PixelAt(columns ? l : 0, columns ? 0 : l);
-            line.destStep = columns ? dest->pitch : 3;
-        }
+        line.dest = LineTarget(dest, outLine.get(), out, l, &line.destStep);
         quarls::ResampleLine24(line, table, keyed, keyColour);
-        if (outLine && !outLine->Blit(dest, columns ? l : 0, columns ? 0 : l, 0, 0, columns ? 1 : outCount,
-                                      columns ? outCount : 1, BLIT_OPAQUE, 0, 0, 0))
-            return false;
+        if (!StoreLine(dest, outLine.get(), out, l, outCount)) return false;
     }
     return true;
 }
@@ -104,7 +136,7 @@ bool ResampleInto(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t s
     if (sw == dw) return ResamplePass(src, sx, sy, sh, dest, dh, sw, true, keyed, keyColour);
     if (sh == dh) return ResamplePass(src, sx, sy, sw, dest, dw, sh, false, keyed, keyColour);
     if (sw < 1 || sh < 1 || dw < 1 || dh < 1) return false;
-    OwnedSurface mid(src->CreateCompatible(dw, sh));
+    OwnedSurface mid = WorkSurface(src, dw, sh);
     if (!mid) return false;
     return ResamplePass(src, sx, sy, sw, mid.get(), dw, sh, false, keyed, keyColour) &&
            ResamplePass(mid.get(), 0, 0, sh, dest, dh, dw, true, keyed, keyColour);
@@ -138,13 +170,19 @@ BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx, i
     const quarls::InkChoice ink =
         quarls::NormaliseInk(uint32_t(effect), effectParam, EffectExColour(uint32_t(effect), effectParam));
     if (ink.drawNothing) return 1;
+    if (IsIndirect())
+        return quarls::WithPlainSource(
+            this, sx, sy, sw, sh, [&](cSurfaceImplementation* plain, int32_t px, int32_t py) {
+                return plain->Stretch(dest, dx, dy, dw, dh, px, py, sw, sh, mode, effect,
+                                      effectParam, stretchFlags) != 0;
+            });
     const bool resample = (stretchFlags & (STRETCH_RESAMPLE | STRETCH_RESAMPLE_KEYED)) != 0;
 
     if (resample || (bitsPerPixel == dest->bitsPerPixel && mode == BLIT_OPAQUE && ink.code == INK_NONE)) {
         if (resample) {
             // Smoothed at the whole destination size, then blitted with the
             // effect; the alpha plane is smoothed as a grey image.
-            OwnedSurface temp(CreateCompatible(dw, dh));
+            OwnedSurface temp = WorkSurface(this, dw, dh);
             if (!temp) return 0;
             {
                 LockedPair locked(this, dest);
@@ -183,7 +221,7 @@ BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx, i
     // Work-surface path: the visible part is scaled into a surface of the
     // source's depth, then blitted with the mode and effect.
     const int32_t cw = int32_t(right - left), ch = int32_t(bottom - top);
-    OwnedSurface temp(CreateCompatible(cw, ch));
+    OwnedSurface temp = WorkSurface(this, cw, ch);
     if (!temp) return 0;
     temp->FillRectRGB(0, 0, cw, ch, transparentColor);
     const uint32_t carry =
@@ -206,6 +244,12 @@ BOOL cSurfaceImplementation::RotateAngle(cSurfaceImplementation* dest, float deg
         return r;
     }
     if (!dest || dest->IsDCOnly() || dest->bitsPerPixel != bitsPerPixel) return 0;
+    if (IsIndirect())
+        return quarls::WithPlainSource(this, 0, 0, width, height,
+                                       [&](cSurfaceImplementation* plain, int32_t, int32_t) {
+                                           return plain->RotateAngle(dest, degrees, quality,
+                                                                     fillColor, fillFlag) != 0;
+                                       });
     {
         LockedPair locked(this, dest);
         if (!locked.Ok()) return 0;
@@ -231,6 +275,11 @@ BOOL cSurfaceImplementation::Rotate90(cSurfaceImplementation* dest, int32_t dire
     if (!dest || dest->IsDCOnly() || dest->bitsPerPixel != bitsPerPixel) return 0;
     // A destination too small for the turned source is refused.
     if (dest->width < height || dest->height < width) return 0;
+    if (IsIndirect())
+        return quarls::WithPlainSource(this, 0, 0, width, height,
+                                       [&](cSurfaceImplementation* plain, int32_t, int32_t) {
+                                           return plain->Rotate90(dest, direction) != 0;
+                                       });
     {
         LockedPair locked(this, dest);
         if (!locked.Ok()) return 0;

@@ -7,6 +7,7 @@
 
 #include "surface/pixel_routines.h"
 #include "surface/surface_impl.h"
+#include "render/work_surface.h"
 
 namespace quarls {
 
@@ -21,23 +22,6 @@ bool ClipTransfer(const cSurfaceImplementation* source, const cSurfaceImplementa
 
 // True when x, y, w, h lies wholly inside the surface's bounds (w, h >= 1).
 bool InsideBounds(const cSurfaceImplementation* s, int64_t x, int64_t y, int64_t w, int64_t h);
-
-// A work surface or view, deleted at the end of the scope.
-class OwnedSurface {
-public:
-    explicit OwnedSurface(cSurfaceImplementation* s) : s_(s) {}
-    ~OwnedSurface() {
-        if (s_) s_->Delete();
-    }
-    OwnedSurface(const OwnedSurface&) = delete;
-    OwnedSurface& operator=(const OwnedSurface&) = delete;
-    cSurfaceImplementation* operator->() const { return s_; }
-    cSurfaceImplementation* get() const { return s_; }
-    explicit operator bool() const { return s_ != nullptr; }
-
-private:
-    cSurfaceImplementation* s_;
-};
 
 // The colour word of the effect object an INK_EFFECTEX parameter points to
 // (0 for other effects or a null parameter).

@@ -16,6 +16,7 @@
 #include "surface/shared_palette.h"
 #include "surface/surface.h"
 #include "tests/support/library_fixture.h"
+#include "tests/support/surface_pixels.h"
 
 inline uint32_t Rgb(int r, int g, int b) { return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16; }
 
@@ -35,15 +36,10 @@ protected:
         return impl;
     }
 
-    static uint8_t* Row(cSurfaceImplementation* s, int y) { return s->firstRow + intptr_t(y) * s->pitch; }
-
-    static uint32_t Raw(cSurfaceImplementation* s, int x, int y) {
-        uint32_t v = 0;
-        std::memcpy(&v, Row(s, y) + x * s->bytesPerPixel, s->bytesPerPixel);
-        return v;
-    }
+    static uint8_t* Row(cSurfaceImplementation* s, int y) { return test_pixels::Row(s, y); }
+    static uint32_t Raw(cSurfaceImplementation* s, int x, int y) { return test_pixels::Raw(s, x, y); }
     static void SetRaw(cSurfaceImplementation* s, int x, int y, uint32_t v) {
-        std::memcpy(Row(s, y) + x * s->bytesPerPixel, &v, s->bytesPerPixel);
+        test_pixels::SetRaw(s, x, y, v);
     }
     static uint32_t RgbAt(cSurfaceImplementation* s, int x, int y) {
         uint32_t rgb = 0xDEADBEEF;
@@ -51,19 +47,12 @@ protected:
         return rgb;
     }
     static uint8_t& AlphaAt(cSurfaceImplementation* s, int x, int y) {
-        return s->alphaFirstRow[intptr_t(y) * s->alphaPitch + x];
+        return test_pixels::AlphaAt(s, x, y);
     }
     static void FillRandom(cSurfaceImplementation* s, std::mt19937& random) {
-        for (int y = 0; y < s->height; ++y)
-            for (int i = 0; i < s->width * s->bytesPerPixel; ++i) Row(s, y)[i] = uint8_t(random());
+        test_pixels::FillRandomPixels(s, random);
     }
-    // The pixel bytes row by row, without padding.
-    static std::vector<uint8_t> Bytes(cSurfaceImplementation* s) {
-        std::vector<uint8_t> out;
-        for (int y = 0; y < s->height; ++y)
-            out.insert(out.end(), Row(s, y), Row(s, y) + size_t(s->width) * s->bytesPerPixel);
-        return out;
-    }
+    static std::vector<uint8_t> Bytes(cSurfaceImplementation* s) { return test_pixels::PixelBytes(s); }
 
 private:
     std::vector<std::unique_ptr<cSurface>> handles_;
@@ -82,7 +71,9 @@ public:
         memory_.assign(size_t(pitch) * h + 1, 0);
         pixelMemory = firstRow = memory_.data();
         if (bits == 8) palette = GetDefaultPalette();
+        ++live;
     }
+    ~PlainSurface() { --live; }
     QUARLS_SCALAR_DELETING_DESTRUCTOR(PlainSurface)
 
     cSurfaceImplementation* CreateCompatible(int32_t w, int32_t h) override {
@@ -106,6 +97,9 @@ public:
     bool indirect = false;
     bool accepts = false;
     int created = 0;
+    // Plain surfaces in existence: work surfaces made by a transfer are gone
+    // when it returns.
+    static inline int live = 0;
     std::vector<int32_t> received;
     cSurfaceImplementation* receivedFrom = nullptr;
 

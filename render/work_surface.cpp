@@ -1,0 +1,28 @@
+#include "render/work_surface.h"
+
+#include "surface/surface.h"
+
+namespace quarls {
+
+OwnedSurface WorkSurface(cSurfaceImplementation* like, int32_t w, int32_t h) {
+    return OwnedSurface(like ? like->CreateCompatible(w, h) : nullptr);
+}
+
+OwnedSurface WorkSurface24(int32_t w, int32_t h) {
+    cSurface* prototype = nullptr;
+    cSurface::GetSurfacePrototype(&prototype, 24, SURFACE_TYPE_MEMORY, 0);
+    if (!prototype || prototype->impl->bitsPerPixel != 24) return OwnedSurface();
+    return WorkSurface(prototype->impl, w, h);
+}
+
+OwnedSurface WorkCopy(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t w, int32_t h,
+                      cSurfaceImplementation* like, WorkKey key, uint32_t blitFlags) {
+    OwnedSurface copy = WorkSurface(like, w, h);
+    if (!copy) return copy;
+    if (key == WorkKey::Source) copy->SetTransparentColor(source->transparentColor);
+    if (!source->Blit(copy.get(), 0, 0, sx, sy, w, h, BLIT_OPAQUE, 0, 0, blitFlags))
+        return OwnedSurface();
+    return copy;
+}
+
+}  // namespace quarls
