@@ -1,6 +1,10 @@
 // The handle's fast pixel members: straight to pixel memory, without the
 // origin, clipping or Lock, for loops over a surface the caller has locked.
+#include <algorithm>
+#include <cstdint>
+
 #include "handle/handle_coords.h"
+#include "surface/portable/depth.h"
 #include "surface/surface.h"
 
 using quarls::Unshifted;
@@ -70,8 +74,11 @@ void cSurface::SetPixelComponents(int32_t x, int32_t y, int32_t red, int32_t gre
     SetPixelRGB(x, y, RgbOfComponents(red, green, blue));
 }
 
+// FillRectNative counts bytes: the whole surface is its width in bytes.
 BOOL cSurface::FillNative(uint32_t value) {
-    return impl->FillRectNative(0, 0, impl->width, impl->height, value);
+    const int64_t rowBytes = int64_t(impl->width) * quarls::BytesPerPixelOf(impl->bitsPerPixel);
+    return impl->FillRectNative(0, 0, int32_t(std::min<int64_t>(rowBytes, INT32_MAX)), impl->height,
+                                value);
 }
 
 BOOL cSurface::Fill(uint32_t rgb) { return impl->FillRectRGB(0, 0, impl->width, impl->height, rgb); }

@@ -322,13 +322,17 @@ BOOL cSurfaceImplementation::FillRectExShort(int32_t x, int32_t y, int32_t w, in
     return 0;
 }
 namespace {
-// Clips a rectangle to the clip rectangle; false when nothing is left.
-bool ClipToSurface(const cSurfaceImplementation* s, int32_t& x, int32_t& y, int32_t& w, int32_t& h) {
-    int64_t left = x > s->clipLeft ? x : s->clipLeft;
+// Clips a rectangle to the clip rectangle; false when nothing is left. With
+// xUnit > 1, x and w count bytes and the clip rectangle's columns are
+// widened to the bytes of their pixels.
+bool ClipToSurface(const cSurfaceImplementation* s, int32_t& x, int32_t& y, int32_t& w, int32_t& h,
+                   int64_t xUnit) {
+    const int64_t clipLeft = s->clipLeft * xUnit, clipRight = s->clipRight * xUnit;
+    int64_t left = x > clipLeft ? x : clipLeft;
     int64_t top = y > s->clipTop ? y : s->clipTop;
     int64_t right = static_cast<int64_t>(x) + w;
     int64_t bottom = static_cast<int64_t>(y) + h;
-    if (right > s->clipRight) right = s->clipRight;
+    if (right > clipRight) right = clipRight;
     if (bottom > s->clipBottom) bottom = s->clipBottom;
     if (right <= left || bottom <= top) return false;
     x = static_cast<int32_t>(left);
@@ -339,12 +343,14 @@ bool ClipToSurface(const cSurfaceImplementation* s, int32_t& x, int32_t& y, int3
 }
 
 // Fills with the routine of the given depth index; colour as that routine
-// takes it (8 bits: a byte, x and width counting bytes).
+// takes it. The 8-bit routine on a deeper surface fills bytes: x and width
+// count bytes there.
 BOOL FillWith(cSurfaceImplementation* s, int depthIndex, int32_t x, int32_t y, int32_t w, int32_t h,
               uint32_t colour) {
     const PixelRoutines* routines = quarls::PixelRoutinesFor(depthIndex);
     if (!routines || !s->Lock()) return 0;
-    const bool filled = ClipToSurface(s, x, y, w, h);
+    const int64_t xUnit = depthIndex == 0 ? quarls::BytesPerPixelOf(s->bitsPerPixel) : 1;
+    const bool filled = ClipToSurface(s, x, y, w, h, xUnit);
     if (filled) routines->FillBlock(quarls::BlockOf(s), x, y, s->pitch, w, h, colour);
     s->Unlock();
     return filled;

@@ -34,6 +34,36 @@ protected:
     }
 };
 
+// FillNative writes the value's low byte into every byte of the surface,
+// whatever its depth; a clip rectangle limits it to the clipped pixels'
+// bytes.
+TEST_F(HandleMembers, FillNativeChangesEveryByteAtEveryDepth) {
+    for (int bits : {8, 16, 24, 32}) {
+        cSurface s;
+        ASSERT_TRUE(Make(s, bits, 7, 3)) << bits;
+        const int rowBytes = 7 * ((bits + 7) / 8);
+        ASSERT_TRUE(s.FillNative(0x1A5)) << bits;
+        ASSERT_TRUE(s.impl->Lock());
+        const uint8_t* first = s.impl->firstRow;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < rowBytes; ++x)
+                EXPECT_EQ(first[y * s.impl->pitch + x], 0xA5) << bits << " bits, byte " << x << " of row " << y;
+        s.impl->Unlock();
+
+        ASSERT_TRUE(s.Fill(0));
+        s.SetClipRect(2, 1, 3, 1);
+        ASSERT_TRUE(s.FillNative(0x5A)) << bits;
+        ASSERT_TRUE(s.impl->Lock());
+        const int bytes = (bits + 7) / 8;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < rowBytes; ++x) {
+                const bool inside = y == 1 && x >= 2 * bytes && x < 5 * bytes;
+                EXPECT_EQ(first[y * s.impl->pitch + x], inside ? 0x5A : 0) << bits << " bits, byte " << x << " of row " << y;
+            }
+        s.impl->Unlock();
+    }
+}
+
 TEST_F(HandleMembers, CropToOpaqueEveryDepth) {
     for (int bits : kDepths) {
         cSurface s;
