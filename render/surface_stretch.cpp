@@ -89,19 +89,25 @@ bool StoreLine(cSurfaceImplementation* to, cSurfaceImplementation* work, const L
 
 // One pass of the resampler over `lines` rows (or columns): line l of the
 // source starts at (sx, sy + l) and runs right (or at (sx + l, sy) running
-// down), inCount pixels; line l of dest starts at (0, l) (or (l, 0)),
-// outCount pixels. Sources and destinations other than 24 bits go through a
-// one-line 24-bit work surface. False when the arguments leave either
-// surface, or a table or work surface cannot be made.
+// down), inCount pixels, scaled to outTotal pixels, of which outCount from
+// outFirst on are drawn; line l of dest starts at (0, l) (or (l, 0)).
+// Sources and destinations other than 24 bits go through a one-line 24-bit
+// work surface. False when the arguments leave either surface, or a table
+// or work surface cannot be made.
+struct OutputWindow {
+    int32_t total, first, count;
+};
 bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t inCount,
-                  cSurfaceImplementation* dest, int32_t outCount, int32_t lines, bool columns,
+                  cSurfaceImplementation* dest, OutputWindow output, int32_t lines, bool columns,
                   bool keyed, uint32_t keyColour) {
+    const int32_t outCount = output.count;
     if (!dest || inCount < 1 || outCount < 1 || lines < 1) return false;
     const LineWalk in(sx, sy, columns), out(0, 0, columns);
     if (!in.Fits(src, inCount, lines) || !out.Fits(dest, outCount, lines)) return false;
 
     quarls::ResampleWeights table;
-    if (!quarls::BuildResampleWeights(outCount, inCount, double(outCount) / double(inCount), &table))
+    if (!quarls::BuildResampleWeights(outCount, inCount, double(output.total) / double(inCount),
+                                      &table, output.first))
         return false;
     OwnedSurface inLine, outLine;
     if (src->bitsPerPixel != 24 && !(inLine = WorkSurface24(in.Width(inCount), in.Height(inCount))))
@@ -128,18 +134,27 @@ bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t i
     return true;
 }
 
-// The whole resampler; false when a pass or its work surface fails.
+// The source rectangle resampled to dw x dh, of which the part at (ox, oy),
+// cw x ch, is drawn at (0, 0) of dest: work surfaces and weight tables are
+// only as large as that part. False when a pass or its work surface fails.
+struct ScaledWindow {
+    int32_t ox, oy, cw, ch;
+};
 bool ResampleInto(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t sw, int32_t sh,
-                  cSurfaceImplementation* dest, int32_t dw, int32_t dh, bool keyed, uint32_t keyColour) {
+                  cSurfaceImplementation* dest, int32_t dw, int32_t dh, ScaledWindow win,
+                  bool keyed, uint32_t keyColour) {
     if (!dest) return false;
-    if (sw == dw && sh == dh) return src->Blit(dest, 0, 0, sx, sy, sw, sh, BLIT_OPAQUE, 0, 0, 0) != 0;
-    if (sw == dw) return ResamplePass(src, sx, sy, sh, dest, dh, sw, true, keyed, keyColour);
-    if (sh == dh) return ResamplePass(src, sx, sy, sw, dest, dw, sh, false, keyed, keyColour);
-    if (sw < 1 || sh < 1 || dw < 1 || dh < 1) return false;
-    OwnedSurface mid = WorkSurface(src, dw, sh);
+    const OutputWindow across{dw, win.ox, win.cw}, down{dh, win.oy, win.ch};
+    if (sw == dw && sh == dh)
+        return src->Blit(dest, 0, 0, sx + win.ox, sy + win.oy, win.cw, win.ch, BLIT_OPAQUE, 0, 0,
+                         0) != 0;
+    if (sw == dw) return ResamplePass(src, sx + win.ox, sy, sh, dest, down, win.cw, true, keyed, keyColour);
+    if (sh == dh) return ResamplePass(src, sx, sy + win.oy, sw, dest, across, win.ch, false, keyed, keyColour);
+    if (sw < 1 || sh < 1 || win.cw < 1 || win.ch < 1) return false;
+    OwnedSurface mid = WorkSurface(src, win.cw, sh);
     if (!mid) return false;
-    return ResamplePass(src, sx, sy, sw, mid.get(), dw, sh, false, keyed, keyColour) &&
-           ResamplePass(mid.get(), 0, 0, sh, dest, dh, dw, true, keyed, keyColour);
+    return ResamplePass(src, sx, sy, sw, mid.get(), across, sh, false, keyed, keyColour) &&
+           ResamplePass(mid.get(), 0, 0, sh, dest, down, win.cw, true, keyed, keyColour);
 }
 
 }  // namespace
@@ -180,24 +195,30 @@ BOOL cSurfaceImplementation::Stretch(cSurfaceImplementation* dest, int32_t dx, i
 
     if (resample || (bitsPerPixel == dest->bitsPerPixel && mode == BLIT_OPAQUE && ink.code == INK_NONE)) {
         if (resample) {
-            // Smoothed at the whole destination size, then blitted with the
-            // effect; the alpha plane is smoothed as a grey image.
-            OwnedSurface temp = WorkSurface(this, dw, dh);
+            // The visible part smoothed into a work surface, then blitted
+            // with the effect; the alpha plane is smoothed as a grey image.
+            // The offsets lie below dw and dh: they fit 32 bits.
+            const ScaledWindow win{int32_t(left - dx), int32_t(top - dy), int32_t(right - left),
+                                   int32_t(bottom - top)};
+            OwnedSurface temp = WorkSurface(this, win.cw, win.ch);
             if (!temp) return 0;
             {
                 LockedPair locked(this, dest);
                 if (!locked.Ok()) return 0;
                 const bool keyed = HasAlpha() || (stretchFlags & STRETCH_RESAMPLE_KEYED);
-                if (!ResampleInto(this, sx, sy, sw, sh, temp.get(), dw, dh, keyed, transparentColor))
+                if (!ResampleInto(this, sx, sy, sw, sh, temp.get(), dw, dh, win, keyed,
+                                  transparentColor))
                     return 0;
             }
             if (HasAlpha() && (mode == BLIT_TRANSPARENT || (stretchFlags & STRETCH_WITH_ALPHA)) &&
                 temp->CreateAlpha()) {
                 OwnedSurface from(quarls::NewAlphaView(this)), to(quarls::NewAlphaView(temp.get()));
                 if (!from || !to) return 0;
-                from->Stretch(to.get(), 0, 0, dw, dh, sx, sy, sw, sh, BLIT_OPAQUE, 0, 0, STRETCH_RESAMPLE);
+                from->Stretch(to.get(), -win.ox, -win.oy, dw, dh, sx, sy, sw, sh, BLIT_OPAQUE, 0, 0,
+                              STRETCH_RESAMPLE);
             }
-            return temp->Blit(dest, dx, dy, 0, 0, dw, dh, mode, ink.code, ink.parameter, blitFlags);
+            return temp->Blit(dest, int32_t(left), int32_t(top), 0, 0, win.cw, win.ch, mode,
+                              ink.code, ink.parameter, blitFlags);
         }
         const EdgeRect window{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
         {
@@ -295,19 +316,22 @@ BOOL cSurfaceImplementation::Rotate90(cSurfaceImplementation* dest, int32_t dire
 void cSurfaceImplementation::Resample(int32_t sx, int32_t sy, int32_t sw, int32_t sh,
                                       cSurfaceImplementation* dest, int32_t dw, int32_t dh, BOOL keyed,
                                       uint32_t keyColor) {
-    ResampleInto(this, sx, sy, sw, sh, dest, dw, dh, keyed != 0, keyColor);
+    ResampleInto(this, sx, sy, sw, sh, dest, dw, dh, ScaledWindow{0, 0, dw, dh}, keyed != 0,
+                 keyColor);
 }
 
 void cSurfaceImplementation::ResampleRows(int32_t sx, int32_t sy, int32_t sw, int32_t,
                                           cSurfaceImplementation* dest, int32_t dw, int32_t rowCount,
                                           BOOL keyed, uint32_t keyColor) {
-    ResamplePass(this, sx, sy, sw, dest, dw, rowCount, false, keyed != 0, keyColor);
+    ResamplePass(this, sx, sy, sw, dest, OutputWindow{dw, 0, dw}, rowCount, false, keyed != 0,
+                 keyColor);
 }
 
 void cSurfaceImplementation::ResampleColumns(int32_t sx, int32_t sy, int32_t, int32_t sh,
                                              cSurfaceImplementation* dest, int32_t columnCount,
                                              int32_t dh, BOOL keyed, uint32_t keyColor) {
-    ResamplePass(this, sx, sy, sh, dest, dh, columnCount, true, keyed != 0, keyColor);
+    ResamplePass(this, sx, sy, sh, dest, OutputWindow{dh, 0, dh}, columnCount, true, keyed != 0,
+                 keyColor);
 }
 
 RotationBox* cSurfaceImplementation::RotatedBounds(RotationBox* box, POINT* hotSpot, POINT* actionPoint,

@@ -6,8 +6,9 @@
 
 namespace quarls {
 
-bool BuildResampleWeights(int32_t outCount, int32_t inCount, double scale, ResampleWeights* table) {
-    if (!table || outCount <= 0 || inCount <= 0 || !(scale > 0)) return false;
+bool BuildResampleWeights(int32_t outCount, int32_t inCount, double scale, ResampleWeights* table,
+                          int32_t firstOutput) {
+    if (!table || outCount <= 0 || inCount <= 0 || firstOutput < 0 || !(scale > 0)) return false;
     const double halfWidth = scale < 1 ? 1 / scale : 1.0;
     const double amplitude = scale < 1 ? scale : 1.0;
     const double capacity = 2 * std::ceil(halfWidth) + 1;
@@ -28,7 +29,7 @@ bool BuildResampleWeights(int32_t outCount, int32_t inCount, double scale, Resam
     auto* weights = reinterpret_cast<int32_t*>(block.get() + sizeof(ResampleTaps) * size_t(outCount));
     for (int32_t j = 0; j < outCount; ++j) {
         int32_t* own = weights + size_t(j) * tapCapacity;
-        const double centre = j / scale;
+        const double centre = (double(firstOutput) + j) / scale;
         int64_t first = std::max<int64_t>(0, int64_t(std::floor(centre - halfWidth)));
         int64_t last = std::min<int64_t>(inCount - 1, int64_t(std::ceil(centre + halfWidth)));
         if (last - first + 1 > int64_t(tapCapacity)) ++first;

@@ -24,16 +24,19 @@ public:
     const ResampleTaps& operator[](int32_t j) const { return taps_[j]; }
 
 private:
-    friend bool BuildResampleWeights(int32_t, int32_t, double, ResampleWeights*);
+    friend bool BuildResampleWeights(int32_t, int32_t, double, ResampleWeights*, int32_t);
     std::unique_ptr<uint8_t[]> block_;
     ResampleTaps* taps_ = nullptr;
 };
 
 // Weights of a cubic-shaped filter: output j is centred on input j / scale
 // (output 0 on input 0); shrinking widens the filter to 1 / scale inputs and
-// lowers its amplitude to scale. False when a count is not positive, the
-// table's size overflows or memory runs out.
-bool BuildResampleWeights(int32_t outCount, int32_t inCount, double scale, ResampleWeights* table);
+// lowers its amplitude to scale. The table holds outCount positions from
+// output firstOutput on (a window of a larger output). False when a count
+// is not positive, firstOutput is negative, the table's size overflows or
+// memory runs out.
+bool BuildResampleWeights(int32_t outCount, int32_t inCount, double scale, ResampleWeights* table,
+                          int32_t firstOutput = 0);
 
 // One line of a pass: `step` bytes between neighbouring pixels (3 along a
 // row, the row step down a column).

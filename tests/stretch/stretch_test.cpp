@@ -73,6 +73,51 @@ TEST_F(Stretching, ClippedStretchIsTheUnclippedOneInsideTheClip) {
     }
 }
 
+// The smoothing stretch works on the visible part only: clipped by the
+// destination's clip rectangle it gives the unclipped result there, with
+// and without keys and alpha, and a destination far larger than any work
+// surface still draws its visible part.
+TEST_F(Stretching, SmoothedStretchDrawsOnlyItsVisiblePart) {
+    std::mt19937 random(35);
+    for (uint32_t flags : {1u, 2u, 3u, 1u | STRETCH_WITH_ALPHA}) {
+        for (int bits : {16, 24, 32}) {
+            cSurface source, whole, clipped;
+            cSurfaceImplementation* s = Make(source, bits, 6, 5);
+            cSurfaceImplementation* a = Make(whole, bits, 24, 20);
+            cSurfaceImplementation* b = Make(clipped, bits, 24, 20);
+            ASSERT_TRUE(s && a && b);
+            if (flags & STRETCH_WITH_ALPHA) ASSERT_TRUE(s->CreateAlpha());
+            FillRandom(s, random);
+            b->FillRectNative(0, 0, 24 * 4, 20, 0);
+            s->SetTransparentColor(0);
+            SetRaw(s, 2, 2, 0);
+            ASSERT_EQ(s->Stretch(a, 2, 1, 19, 17, 0, 0, 6, 5, BLIT_OPAQUE, 0, 0, flags), 1);
+            b->SetClipRect(7, 5, 6, 4);
+            ASSERT_EQ(s->Stretch(b, 2, 1, 19, 17, 0, 0, 6, 5, BLIT_OPAQUE, 0, 0, flags), 1);
+            for (int y = 0; y < 20; ++y)
+                for (int x = 0; x < 24; ++x) {
+                    const bool inClip = x >= 7 && x < 13 && y >= 5 && y < 9;
+                    ASSERT_EQ(Raw(b, x, y), inClip ? Raw(a, x, y) : 0u)
+                        << "flags " << flags << ", " << bits << " bits, pixel " << x << "," << y;
+                }
+        }
+    }
+    for (uint32_t flags : {1u, 2u, 3u}) {
+        cSurface source, dest;
+        cSurfaceImplementation* s = Make(source, 24, 4, 4);
+        cSurfaceImplementation* d = Make(dest, 24, 8, 8);
+        ASSERT_TRUE(s && d);
+        FillRandom(s, random);
+        d->FillRectNative(0, 0, 8 * 3, 8, 0);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) SetRaw(s, x, y, Raw(s, x, y) | 0x808080);
+        EXPECT_EQ(s->Stretch(d, 1, 1, INT32_MAX, 5, 0, 0, 4, 4, BLIT_OPAQUE, 0, 0, flags), 1) << flags;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(Raw(d, x, y) != 0, x >= 1 && y >= 1 && y < 6) << flags << ": " << x << "," << y;
+    }
+}
+
 TEST_F(Stretching, RefusedRequestsDrawNothing) {
     cSurface source, dest;
     cSurfaceImplementation* s = Make(source, 24, 4, 4);
