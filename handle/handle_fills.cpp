@@ -2,7 +2,7 @@
 // implementation coordinates: the origin is set aside for the call (also on
 // a device context that carries it) and put back afterwards.
 #include "render/fill_objects.h"
-#include "handle/handle_coords.h"
+#include "core/portable/coordinates.h"
 #include "surface/surface.h"
 
 namespace {
@@ -29,11 +29,13 @@ private:
 
 }  // namespace
 
+// An empty rectangle (width or height 0 or negative) paints nothing, for
+// every kind of fill.
 BOOL cSurface::FillRectWith(int32_t x, int32_t y, int32_t w, int32_t h, CFillData* fill) {
-    if (!fill) return 0;
+    if (!fill || w <= 0 || h <= 0) return 0;
     const int32_t left = quarls::Unshifted(x, originX), top = quarls::Unshifted(y, originY);
     OriginSetAside aside(this);
-    return fill->PaintRect(this, left, top, quarls::Shifted(left, w), quarls::Shifted(top, h), 0);
+    return fill->PaintRect(this, left, top, quarls::EdgeOf(left, w), quarls::EdgeOf(top, h), 0);
 }
 
 BOOL cSurface::FillWith(CFillData* fill) {

@@ -1,5 +1,5 @@
 // The handle's device context, drawing origin and clip rectangle.
-#include "handle/handle_coords.h"
+#include "core/portable/coordinates.h"
 #include "surface/surface.h"
 
 using quarls::Shifted;
@@ -62,7 +62,7 @@ HRGN cSurface::SelectClipIntoDC(HDC dc) {
     }
     int32_t x = 0, y = 0, w = 0, h = 0;
     GetClipRect(&x, &y, &w, &h);
-    IntersectClipRect(dc, x, y, x + w, y + h);
+    IntersectClipRect(dc, x, y, quarls::EdgeOf(x, w), quarls::EdgeOf(y, h));
     return previous;
 }
 

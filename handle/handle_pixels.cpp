@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "handle/handle_coords.h"
+#include "core/portable/coordinates.h"
 #include "surface/portable/depth.h"
 #include "surface/surface.h"
 

@@ -1,7 +1,7 @@
 // The handle's transfers and transformations. A two-handle operation is
 // called on the source: destination positions lose the destination's
 // origin, source positions this handle's.
-#include "handle/handle_coords.h"
+#include "core/portable/coordinates.h"
 #include "surface/surface.h"
 
 using quarls::Unshifted;

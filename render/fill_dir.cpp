@@ -2,8 +2,12 @@
 // themselves from the four corner colours; every other surface gets solid
 // bands painted with GDI on its device context.
 #include "render/fill_objects.h"
+
+#include <algorithm>
+
 #include "render/portable/fill_colors.h"
 #include "render/portable/fill_gradient.h"
+#include "core/portable/coordinates.h"
 #include "core/scalar_delete.h"
 #include "surface/surface.h"
 #include "core/vtable_exports.h"
@@ -56,9 +60,21 @@ BOOL PaintBands(cSurface* handle, const std::vector<quarls::GradientBand>& bands
                 int32_t across1, int32_t across2) {
     HDC dc = handle->GetDC();
     if (!dc) return 0;
+    // GDI gets only coordinates inside the surface: far-away edges would
+    // overflow its own arithmetic, and a mirrored rectangle, which GDI would
+    // paint, stays empty.
+    int32_t ox = 0, oy = 0;
+    handle->GetOrigin(&ox, &oy);
+    const int32_t alongLow = vertical ? oy : ox, acrossLow = vertical ? ox : oy;
+    const int32_t alongHigh =
+        quarls::EdgeOf(alongLow, vertical ? handle->GetHeight() : handle->GetWidth());
+    across1 = std::max(across1, acrossLow);
+    across2 = std::min(across2, quarls::EdgeOf(acrossLow, vertical ? handle->GetWidth()
+                                                                    : handle->GetHeight()));
     for (const quarls::GradientBand& band : bands) {
-        RECT r = vertical ? RECT{across1, band.from, across2, band.to}
-                          : RECT{band.from, across1, band.to, across2};
+        const int32_t from = std::max(band.from, alongLow), to = std::min(band.to, alongHigh);
+        if (to <= from || across2 <= across1) continue;
+        RECT r = vertical ? RECT{across1, from, across2, to} : RECT{from, across1, to, across2};
         HBRUSH brush = CreateSolidBrush(band.rgb);
         if (!brush) continue;
         ::FillRect(dc, &r, brush);
@@ -76,7 +92,8 @@ BOOL CFillDir::PaintRect(cSurface* handle, int32_t x1, int32_t y1, int32_t x2, i
     if (IsDriverSurface(handle)) {
         uint32_t corners[4];
         Corners(corners);
-        return handle->FillRectExShort(x1, y1, x2 - x1, y2 - y1, corners, 0);
+        const quarls::Span xs = quarls::SpanBetween(x1, x2), ys = quarls::SpanBetween(y1, y2);
+        return handle->FillRectExShort(xs.start, ys.start, xs.size, ys.size, corners, 0);
     }
     const quarls::Gradient gradient(color1, color2);
     const auto bands = vertical ? gradient.RectBands(y1, y2, keepFromBlack != 0)
@@ -106,7 +123,9 @@ BOOL CFillDir::PaintRectEx(cSurface* handle, int32_t x1, int32_t y1, int32_t x2,
     if (handle->GetDriver() == SURFACE_DRIVER_D3D11) {
         uint32_t corners[4];
         Corners(corners);
-        return handle->FillRectEx(x1, y1, x2 - x1, y2 - y1, corners, 0, arg1, coefficient);
+        const quarls::Span xs = quarls::SpanBetween(x1, x2), ys = quarls::SpanBetween(y1, y2);
+        return handle->FillRectEx(xs.start, ys.start, xs.size, ys.size, corners, 0, arg1,
+                                  coefficient);
     }
     return PaintRect(handle, x1, y1, x2, y2, keepFromBlack);
 }

@@ -1,6 +1,7 @@
 // CFillFlat: one colour, through the handle's rectangle fills.
 #include "render/fill_objects.h"
 #include "render/portable/fill_colors.h"
+#include "core/portable/coordinates.h"
 #include "core/scalar_delete.h"
 #include "surface/surface.h"
 #include "core/vtable_exports.h"
@@ -22,13 +23,17 @@ inline uint32_t PaintColor(uint32_t color, BOOL keepFromBlack) {
 BOOL CFillFlat::PaintRect(cSurface* handle, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                           BOOL keepFromBlack) {
     if (!handle) return 0;
-    return handle->FillRectRGB(x1, y1, x2 - x1, y2 - y1, PaintColor(color, keepFromBlack));
+    const quarls::Span xs = quarls::SpanBetween(x1, x2), ys = quarls::SpanBetween(y1, y2);
+    return handle->FillRectRGB(xs.start, ys.start, xs.size, ys.size,
+                               PaintColor(color, keepFromBlack));
 }
 
 BOOL CFillFlat::PaintRectEx(cSurface* handle, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                             int32_t arg1, uint32_t coefficient, BOOL keepFromBlack) {
     if (!handle) return 0;
-    return handle->FillRectModulated(x1, y1, x2 - x1, y2 - y1, PaintColor(color, keepFromBlack),
+    const quarls::Span xs = quarls::SpanBetween(x1, x2), ys = quarls::SpanBetween(y1, y2);
+    return handle->FillRectModulated(xs.start, ys.start, xs.size, ys.size,
+                                     PaintColor(color, keepFromBlack),
                                      arg1, coefficient);
 }
 

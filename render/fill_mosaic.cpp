@@ -4,6 +4,7 @@
 #include "render/portable/fill_colors.h"
 #include "render/portable/fill_tiles.h"
 #include "render/portable/ink_effects.h"
+#include "core/portable/coordinates.h"
 #include "core/scalar_delete.h"
 #include "surface/surface.h"
 #include "core/vtable_exports.h"
@@ -34,8 +35,8 @@ BOOL CFillMosaic::Tile(cSurface* handle, int32_t x1, int32_t y1, int32_t x2, int
     if (w <= 0 || h <= 0) return 0;
     int32_t cx = 0, cy = 0, cw = 0, ch = 0;
     handle->GetClipRect(&cx, &cy, &cw, &ch);
-    const auto columns = quarls::TileSpans(x1, x2, originX, w, cx, cx + cw);
-    const auto rows = quarls::TileSpans(y1, y2, originY, h, cy, cy + ch);
+    const auto columns = quarls::TileSpans(x1, x2, originX, w, cx, quarls::EdgeOf(cx, cw));
+    const auto rows = quarls::TileSpans(y1, y2, originY, h, cy, quarls::EdgeOf(cy, ch));
     for (const quarls::TileSpan& row : rows)
         for (const quarls::TileSpan& column : columns)
             image->Blit(*handle, column.dest, row.dest, column.src, row.src, column.length,

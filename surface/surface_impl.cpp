@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/portable/coordinates.h"
 #include "surface/portable/cpu_caps.h"
 #include "surface/pixel_routines.h"
 #include "surface/portable/depth.h"
@@ -327,19 +328,8 @@ namespace {
 // widened to the bytes of their pixels.
 bool ClipToSurface(const cSurfaceImplementation* s, int32_t& x, int32_t& y, int32_t& w, int32_t& h,
                    int64_t xUnit) {
-    const int64_t clipLeft = s->clipLeft * xUnit, clipRight = s->clipRight * xUnit;
-    int64_t left = x > clipLeft ? x : clipLeft;
-    int64_t top = y > s->clipTop ? y : s->clipTop;
-    int64_t right = static_cast<int64_t>(x) + w;
-    int64_t bottom = static_cast<int64_t>(y) + h;
-    if (right > clipRight) right = clipRight;
-    if (bottom > s->clipBottom) bottom = s->clipBottom;
-    if (right <= left || bottom <= top) return false;
-    x = static_cast<int32_t>(left);
-    y = static_cast<int32_t>(top);
-    w = static_cast<int32_t>(right - left);
-    h = static_cast<int32_t>(bottom - top);
-    return true;
+    return quarls::ClipToEdges(x, y, w, h, s->clipLeft * xUnit, s->clipTop, s->clipRight * xUnit,
+                               s->clipBottom);
 }
 
 // Fills with the routine of the given depth index; colour as that routine

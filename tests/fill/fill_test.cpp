@@ -289,3 +289,61 @@ TEST_F(Fills, HeapObjectsDeleteThroughSlotZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rectangles from anywhere in the 32-bit range paint exactly their visible
+// part, with every kind of fill, on memory surfaces and DIB sections: edges
+// and origins never wrap, and an empty or negative size paints nothing.
+TEST_F(Fills, HostileRectanglesPaintOnlyTheirVisiblePart) {
+    struct Case {
+        int32_t originX, x, y, w, h;
+        int visibleLeft, visibleRight, visibleTop, visibleBottom;  // empty when left == right
+    };
+    const Case cases[] = {
+        {0, INT32_MIN, 1, -8, 3, 0, 0, 0, 0},
+        {0, 2147483646, 1, 4, 3, 0, 0, 0, 0},
+        {0, 1, 1, -8, 3, 0, 0, 0, 0},
+        {0, 1, 1, 3, -2, 0, 0, 0, 0},
+        {0, INT32_MAX, 1, INT32_MAX, 3, 0, 0, 0, 0},
+        {0, INT32_MIN, 0, INT32_MAX, 6, 0, 0, 0, 0},
+        {-10, INT32_MAX - 5, 1, INT32_MAX, 2, 0, 0, 0, 0},
+        {10, INT32_MIN + 5, 1, INT32_MAX, 2, 0, 0, 0, 0},
+        {0, -3, 1, 5, 2, 0, 2, 1, 3},
+        {3, 5, 2, INT32_MAX, 1, 2, 9, 2, 3},
+    };
+    cSurface tile;
+    ASSERT_TRUE(MakeTile(tile, 32));
+    CFillFlat flat(Rgb(200, 100, 50));
+    CFillMosaic mosaic(&tile, 0, 0);
+    CFillDir down(Rgb(10, 0, 0), Rgb(20, 0, 0), TRUE, 0, 0), across(Rgb(0, 0, 40), Rgb(0, 0, 45), FALSE, 0, 0);
+    const std::pair<const char*, CFillData*> fills[] = {
+        {"flat", &flat}, {"mosaic", &mosaic}, {"vertical gradient", &down}, {"horizontal gradient", &across}};
+    for (int type : {SURFACE_TYPE_MEMORY, SURFACE_TYPE_DIB_SECTION}) {
+        cSurface* proto = nullptr;
+        ASSERT_TRUE(cSurface::GetSurfacePrototype(&proto, 32, type, 0));
+        for (const auto& [name, fill] : fills) {
+            // Gradients need a device context: memory surfaces get nothing.
+            const bool paints = type == SURFACE_TYPE_DIB_SECTION || fill == &flat || fill == &mosaic;
+            for (const Case& c : cases) {
+                cSurface s;
+                ASSERT_TRUE(s.Create(9, 6, *proto));
+                s.Fill(0);
+                s.SetOrigin(c.originX, 0);
+                s.FillRectWith(c.x, c.y, c.w, c.h, fill);
+                s.SetOrigin(0, 0);
+                for (int y = 0; y < 6; ++y)
+                    for (int x = 0; x < 9; ++x) {
+                        const bool inside = paints && x >= c.visibleLeft && x < c.visibleRight &&
+                                            y >= c.visibleTop && y < c.visibleBottom;
+                        ASSERT_EQ(At(s, x, y) != 0, inside)
+                            << name << " on type " << type << ", rectangle (" << c.x << ", " << c.y
+                            << ", " << c.w << ", " << c.h << ") with origin " << c.originX
+                            << ", pixel (" << x << ", " << y << ")";
+                    }
+            }
+        }
+    }
+}
+
+}  // namespace
