@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/portable/zlib_codec.h"
+#include "tests/io/portable/memory_chunks.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > (1u << 20)) return 0;

@@ -32,8 +32,8 @@ uint8_t* ReadSourceDib(HDC source, int32_t x, int32_t y, int32_t w, int32_t h,
                        BitmapInfo256* info) {
     const int bits = GetDeviceCaps(source, BITSPIXEL) * GetDeviceCaps(source, PLANES);
     const int32_t rowBytes = quarls::DibRowBytes(w, bits);
-    if (bits <= 0 || bits > 32 || rowBytes == 0 || uint64_t(rowBytes) * uint64_t(h) > 0x7FFFFFFF)
-        return nullptr;
+    const auto imageBytes = quarls::BlockBytes(rowBytes, h);
+    if (bits <= 0 || bits > 32 || rowBytes == 0 || !imageBytes) return nullptr;
     HDC memory = CreateCompatibleDC(source);
     HBITMAP copy = memory ? CreateCompatibleBitmap(source, w, h) : nullptr;
     uint8_t* rows = nullptr;
@@ -42,7 +42,7 @@ uint8_t* ReadSourceDib(HDC source, int32_t x, int32_t y, int32_t w, int32_t h,
         const BOOL copied = BitBlt(memory, 0, 0, w, h, source, x, y, SRCCOPY);
         SelectObject(memory, previous);
         info->header = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, h, 1, WORD(bits), BI_RGB};
-        if (copied && MemAlloc(uint32_t(rowBytes) * uint32_t(h), &rows) &&
+        if (copied && MemAlloc(*imageBytes, &rows) &&
             GetDIBits(memory, copy, 0, UINT(h), rows, reinterpret_cast<BITMAPINFO*>(info),
                       DIB_RGB_COLORS) == 0)
             MemFree(&rows);

@@ -47,16 +47,15 @@ cDIBSectionSurface::~cDIBSectionSurface() {
 
 bool cDIBSectionSurface::MakeSection(cDIBSectionSurface* made, int32_t w, int32_t h, bool keepDC) {
     const int32_t rowStep = quarls::DibRowBytes(w, bitsPerPixel);
-    if (bitsPerPixel == 0 || w < 1 || h < 1 || rowStep == 0 ||
-        uint64_t(rowStep) * uint64_t(h) > 0x7FFFFFFF)
-        return false;
+    const auto imageBytes = quarls::BlockBytes(rowStep, h);
+    if (bitsPerPixel == 0 || w < 1 || h < 1 || rowStep == 0 || !imageBytes) return false;
     made->InitFrom(this, w, h, rowStep);
     made->bottomUp = -1;  // DIB rows: the top row is the last in memory
     made->pitch = -rowStep;
     made->header = header;
     made->header.biWidth = w;
     made->header.biHeight = h;
-    made->header.biSizeImage = uint32_t(rowStep) * uint32_t(h);
+    made->header.biSizeImage = *imageBytes;
 
     BitmapInfo256 info{};
     info.header = made->header;

@@ -39,6 +39,23 @@ struct WorkBuffers {
     bool ok() const { return in && out; }
 };
 
+// A compressed block from a file handle: its length prefix straight from the
+// handle, then the stream through a buffered reader attached where the
+// prefix ends.
+struct BlockFileSource final : quarls::ChunkSource {
+    HANDLE file;
+    CInputBufFile reader;
+    bool prefixRead = false;
+    explicit BlockFileSource(HANDLE handle) : file(handle) {}
+    uint32_t Read(void* out, uint32_t count) override {
+        if (prefixRead) return reader.Read(out, count);
+        prefixRead = true;
+        if (uint32_t code = ReadFileExact(file, out, count)) return code;
+        return reader.Attach(file);
+    }
+    uint32_t Length() override { return reader.GetLength(); }
+};
+
 // The size of the heap block that dest starts, or 0 when it starts none.
 uint32_t HeapBlockSize(void* dest) {
     HANDLE heap = GetProcessHeap();
@@ -121,7 +138,11 @@ uint32_t DecompressMemory(void* dest, const void* source, uint32_t destSize, uin
 }
 
 uint32_t ReadCompressedBlock(void* dest, uint32_t destCapacity, HANDLE in) {
-    uint8_t prefix[4];
-    if (uint32_t code = ReadFileExact(in, prefix, 4)) return code;
-    return DecompressFileToMemory(dest, destCapacity, in, quarls::DecodeBlockLength(prefix));
+    WorkBuffers buffers(quarls::kInflateChunk, quarls::kInflateChunk);
+    if (!buffers.ok()) return FILE_ERR_NOMEM;
+    BlockFileSource source(in);
+    COutputMemFile writer;
+    writer.Attach(dest, destCapacity);
+    StreamSink sink(&writer);
+    return quarls::ReadCompressedBlock(source, sink, buffers.in, buffers.out);
 }

@@ -3,7 +3,7 @@
 #include "core/portable/file_errors.h"
 #include "io/file_names.h"
 #include "core/memory_blocks.h"
-#include "io/portable/byte_order.h"
+#include "core/portable/byte_order.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "core/memory_blocks.h"
-#include "io/portable/container_growth.h"
+#include "core/portable/sizes.h"
 
 namespace {
 constexpr uint32_t kDefaultGrowStep = 32;
@@ -29,11 +29,11 @@ uint32_t CHandleList::SetGrowStep(uint32_t step) {
 int CHandleList::Grow() {
     uint32_t step = growStep < kMinGrowStep ? kMinGrowStep : growStep;
     uint32_t first = capacity ? capacity : 1;  // node 0 is never handed out
-    uint32_t newCapacity = capacity + step, bytes = 0;
-    if (newCapacity < capacity || !quarls::BlockBytes(newCapacity, sizeof(CHandleNode), 0, &bytes))
-        return 0;
+    const uint32_t newCapacity = capacity + step;
+    const auto bytes = quarls::BlockBytes(newCapacity, sizeof(CHandleNode));
+    if (newCapacity < capacity || !bytes) return 0;
     void* block = nodes;
-    if (!MemRealloc(bytes, &block)) return 0;
+    if (!MemRealloc(*bytes, &block)) return 0;
     nodes = static_cast<CHandleNode*>(block);
     std::memset(nodes + capacity, 0, (newCapacity - capacity) * sizeof(CHandleNode));
     // The new nodes form the free list in ascending order, behind any free

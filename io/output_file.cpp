@@ -1,7 +1,7 @@
 // Base bodies of COutputFile: destruction and the typed writes.
 #include "io/output_file.h"
 
-#include "io/portable/byte_order.h"
+#include "core/portable/byte_order.h"
 #include "core/scalar_delete.h"
 #include "core/vtable_exports.h"
 

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/memory_blocks.h"
+#include "core/portable/sizes.h"
 #include "io/portable/container_growth.h"
 
 namespace {
@@ -59,19 +60,20 @@ bool CPtrArray::Resize(uint32_t newCount) {
         Release();
         return true;
     }
-    uint32_t capacity = 0, bytes = 0;
-    if (newCount > 0x7FFFFFFF || !quarls::RoundUpToStep(newCount, &capacity) ||
-        !quarls::BlockBytes(capacity, sizeof(uintptr_t), kHeaderBytes, &bytes))
-        return false;
+    const auto rounded = quarls::RoundUpToStep(newCount);
+    const auto bytes =
+        rounded ? quarls::BlockBytes(*rounded, sizeof(uintptr_t), kHeaderBytes) : std::nullopt;
+    if (!bytes) return false;
+    const uint32_t capacity = *rounded;
     uint32_t oldCount = uint32_t(count);
     if (capacity != Capacity() || (items && HeaderOf(items)->owners > 1)) {
         BlockHeader* header = items ? HeaderOf(items) : nullptr;
         void* block = nullptr;
         if (header && header->owners == 1) {
             block = header;
-            if (!MemRealloc(bytes, &block)) return false;
+            if (!MemRealloc(*bytes, &block)) return false;
         } else {
-            if (!MemAlloc(bytes, &block)) return false;
+            if (!MemAlloc(*bytes, &block)) return false;
             uint32_t keep = std::min(oldCount, newCount);
             if (keep) std::memcpy(ItemsOf(static_cast<BlockHeader*>(block)), items, keep * sizeof(uintptr_t));
             if (header) --header->owners;  // still held by another array
@@ -152,21 +154,19 @@ int ReserveEntries(CEntryList* list, int32_t newCount) {
     if (!list || newCount < 0) return 0;
     if (newCount < list->capacity) return 1;
     // The next multiple of 16 above newCount: always room for one more.
-    uint32_t capacity = 0, bytes = 0;
-    if (!quarls::RoundUpToStep(uint32_t(newCount) + 1, &capacity) ||
-        !quarls::BlockBytes(capacity, sizeof(uintptr_t), 0, &bytes))
-        return 0;
+    const auto capacity = quarls::RoundUpToStep(uint32_t(newCount) + 1);
+    const auto bytes = capacity ? quarls::BlockBytes(*capacity, sizeof(uintptr_t)) : std::nullopt;
+    if (!bytes) return 0;
     void* block = list->items;
-    if (!MemRealloc(bytes, &block)) return 0;
+    if (!MemRealloc(*bytes, &block)) return 0;
     list->items = static_cast<uintptr_t*>(block);
-    list->capacity = int32_t(capacity);
+    list->capacity = int32_t(*capacity);
     return 1;
 }
 
 void ShrinkEntries(CEntryList* list) {
     if (!list || list->count < 0) return;
-    uint32_t rounded = 0;
-    quarls::RoundUpToStep(uint32_t(list->count), &rounded);
+    const uint32_t rounded = quarls::RoundUpToStep(uint32_t(list->count)).value_or(0);
     list->capacity = std::min(int32_t(rounded), list->capacity);
 }
 

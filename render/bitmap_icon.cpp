@@ -61,8 +61,8 @@ HICON MakeIcon(cSurface& handle, int32_t width, int32_t height, uint32_t transpa
     if (width == 0) width = GetSystemMetrics(SM_CXICON);
     if (height == 0) height = GetSystemMetrics(SM_CYICON);
     const int32_t dibBytes = DibBlockBytes(width, height, 24);
-    const uint64_t maskBytes = uint64_t(IconMaskRowBytes(width)) * uint64_t(height);
-    if (width <= 0 || height <= 0 || dibBytes <= 0 || maskBytes > 0x7FFFFFFF) return nullptr;
+    const auto maskBytes = BlockBytes(IconMaskRowBytes(width), height);
+    if (width <= 0 || height <= 0 || dibBytes <= 0 || !maskBytes) return nullptr;
 
     cSurface* prototype = nullptr;
     cSurface::GetSurfacePrototype(&prototype, 24, SURFACE_TYPE_MEMORY, SURFACE_DRIVER_NONE);
@@ -74,7 +74,7 @@ HICON MakeIcon(cSurface& handle, int32_t width, int32_t height, uint32_t transpa
     uint8_t* dib = nullptr;
     uint8_t* mask = nullptr;
     HICON icon = nullptr;
-    if (MemAllocZero(uint32_t(dibBytes), &dib) && MemAllocZero(uint32_t(maskBytes), &mask) &&
+    if (MemAllocZero(uint32_t(dibBytes), &dib) && MemAllocZero(*maskBytes, &mask) &&
         canvas.ToDIB(reinterpret_cast<BITMAPINFO*>(dib), dib + kBitmapInfoHeaderSize, 0)) {
         const int32_t row = DibRowBytes(width, 24);
         uint8_t* topRow = dib + kBitmapInfoHeaderSize + intptr_t(height - 1) * row;

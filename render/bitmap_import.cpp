@@ -7,6 +7,7 @@
 
 #include "io/file_functions.h"
 #include "core/memory_blocks.h"
+#include "core/portable/byte_order.h"
 #include "render/bitmap_io.h"
 #include "render/memory_surfaces.h"
 #include "render/portable/bitmap_format.h"
@@ -66,15 +67,16 @@ BOOL LoadFromView(cSurface& handle, cDIBSurface& view, uint32_t flags) {
 BOOL LoadPackedBitmap(cSurface& handle, const uint8_t* dib, const void* bits, size_t available,
                       uint32_t flags) {
     if (handle.impl->IsDCOnly()) return Fail(handle, SURFACE_ERR_UNSUPPORTED);
-    if (!dib || available < kBitmapInfoHeaderSize) return Fail(handle, SURFACE_ERR_FAILED);
     BitmapLayout layout;
-    switch (CheckBitmapInfo(dib, &layout)) {
+    switch (ParseBitmapInfo(dib, available, &layout)) {
         case BitmapCheck::Ok: break;
         case BitmapCheck::Unsupported: return Fail(handle, SURFACE_ERR_UNSUPPORTED);
         case BitmapCheck::Invalid: return Fail(handle, SURFACE_ERR_FAILED);
     }
-    // Masks, colour table and (when they follow) the rows must all be there.
-    if (available < (bits ? layout.bitsOffset : layout.totalBytes)) return Fail(handle, SURFACE_ERR_FAILED);
+    // The whole bitmap must fit in one block, and its masks, colour table
+    // and (when they follow) rows must all be there.
+    if (!layout.totalBytes || available < (bits ? layout.bitsOffset : layout.totalBytes))
+        return Fail(handle, SURFACE_ERR_FAILED);
 
     uint8_t* expanded = nullptr;
     if (layout.bitCount < 8) {
@@ -117,21 +119,22 @@ BOOL LoadBitmapStream(cSurface& handle, HANDLE file, uint32_t flags) {
         case BitmapStart::Unknown:
             return Fail(handle, SURFACE_ERR_FAILED);
     }
-    if (ReadLe32(header) != kBitmapInfoHeaderSize) return Fail(handle, SURFACE_ERR_FAILED);
+    if (LoadLE32(header) != kBitmapInfoHeaderSize) return Fail(handle, SURFACE_ERR_FAILED);
     BitmapLayout layout;
-    switch (CheckBitmapInfo(header, &layout)) {
+    switch (ParseBitmapInfo(header, sizeof header, &layout)) {
         case BitmapCheck::Ok: break;
         case BitmapCheck::Unsupported:
             // An unknown compression is invalid data here; an unknown bit
             // count is a format the loader does not read.
         {
-            const uint32_t compression = ReadLe32(header + 16);
+            const uint32_t compression = LoadLE32(header + 16);
             const bool knownCompression = compression == kBitmapRgb || compression == kBitmapBitFields;
             return Fail(handle, knownCompression ? SURFACE_ERR_UNSUPPORTED : SURFACE_ERR_FAILED);
         }
         case BitmapCheck::Invalid: return Fail(handle, SURFACE_ERR_FAILED);
     }
     // The block holds exactly the header, masks, colour table and rows.
+    if (!layout.totalBytes) return Fail(handle, SURFACE_ERR_FAILED);
     uint8_t* block = nullptr;
     if (!MemAlloc(layout.totalBytes, &block)) return Fail(handle, SURFACE_ERR_FAILED);
     std::memcpy(block, header, sizeof header);

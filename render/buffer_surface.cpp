@@ -4,6 +4,7 @@
 
 #include "io/file_functions.h"
 #include "core/memory_blocks.h"
+#include "core/portable/sizes.h"
 #include "render/memory_surfaces.h"
 #include "surface/factories.h"
 
@@ -11,13 +12,12 @@ namespace quarls {
 
 bool MemoryBlockSize(int32_t bitsPerPixel, int32_t w, int32_t h, uint32_t extra, int32_t* rowSize,
                      uint32_t* blockSize) {
-    if (w < 0 || h < 0 || bitsPerPixel <= 0) return false;
-    const uint64_t bits = bitsPerPixel == 15 ? 16 : uint64_t(bitsPerPixel);
-    const uint64_t row = ((uint64_t(w) * bits + 31) / 32) * 4;
-    const uint64_t total = row * uint64_t(h) + extra;
-    if (row > INT32_MAX || total > INT32_MAX) return false;
-    *rowSize = int32_t(row);
-    *blockSize = uint32_t(total);
+    if (bitsPerPixel <= 0) return false;
+    const auto row = RowBytes(w, bitsPerPixel == 15 ? 16 : bitsPerPixel);
+    const auto total = row ? BlockBytes(*row, h, extra) : std::nullopt;
+    if (!total) return false;
+    *rowSize = int32_t(*row);
+    *blockSize = *total;
     return true;
 }
 

@@ -8,12 +8,14 @@
 #include "surface/shared_palette.h"
 
 cDIBSurface::cDIBSurface(const BITMAPINFOHEADER* header, void* bits) {
-    quarls::DibLayout layout;
+    quarls::BitmapLayout layout;
     const auto* data = reinterpret_cast<const uint8_t*>(header);
     // The caller guarantees the header with its masks or colour table.
-    if (!quarls::ParseDibHeader(data, SIZE_MAX, &layout)) return;
+    if (quarls::ParseBitmapInfo(data, SIZE_MAX, &layout) != quarls::BitmapCheck::Ok) return;
+    const int32_t depth = quarls::MemoryViewDepth(layout);
+    if (depth == 0) return;
 
-    if (layout.bitsPerPixel == 8) {
+    if (depth == 8) {
         quarls::LogPalette256 logical;
         logical.palVersion = 0x300;
         logical.palNumEntries = 256;
@@ -21,15 +23,16 @@ cDIBSurface::cDIBSurface(const BITMAPINFOHEADER* header, void* bits) {
         palette = GetSharedPalette(logical.get());
     }
     auto* start = bits ? static_cast<uint8_t*>(bits) : const_cast<uint8_t*>(data) + layout.bitsOffset;
-    SetDepth(layout.bitsPerPixel);
+    const int32_t rowSize = int32_t(layout.rowBytes);
+    SetDepth(depth);
     width = layout.width;
     height = layout.height;
     ResetClipRect();
-    pitchAbs = layout.rowSize;
-    pitch = layout.bottomUp ? -layout.rowSize : layout.rowSize;
+    pitchAbs = rowSize;
+    pitch = layout.bottomUp ? -rowSize : rowSize;
     bottomUp = layout.bottomUp ? -1 : 0;
     pixelMemory = start;
-    firstRow = layout.bottomUp ? start + static_cast<intptr_t>(height - 1) * layout.rowSize : start;
+    firstRow = layout.bottomUp ? start + static_cast<intptr_t>(height - 1) * rowSize : start;
 
     // The fourth bytes of a 32-bit bitmap are its alpha channel, unless they
     // are all 255 (an opaque image carries none).

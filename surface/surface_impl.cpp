@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/portable/coordinates.h"
+#include "core/portable/sizes.h"
 #include "surface/portable/cpu_caps.h"
 #include "surface/pixel_routines.h"
 #include "surface/portable/depth.h"
@@ -52,13 +53,13 @@ uint8_t* cSurfaceImplementation::CreateAlpha() {
     if (this == ErrorSurface()) return nullptr;
     FreeAlpha();
     if (width <= 0 || height <= 0) return nullptr;
-    uint64_t rowStep = (static_cast<uint64_t>(width) + 3) & ~uint64_t(3);
-    uint64_t bytes = rowStep * static_cast<uint64_t>(height);
-    if (rowStep > INT32_MAX || bytes > INT32_MAX) return nullptr;
-    auto* block = static_cast<uint8_t*>(std::calloc(1, static_cast<size_t>(bytes)));
+    const auto rowStep = quarls::RowBytes(width, 8);
+    const auto bytes = rowStep ? quarls::BlockBytes(*rowStep, height) : std::nullopt;
+    if (!bytes) return nullptr;
+    auto* block = static_cast<uint8_t*>(std::calloc(1, *bytes));
     if (!block) return nullptr;
     alphaMemory = alphaFirstRow = block;
-    alphaPitchAbs = alphaPitch = static_cast<int32_t>(rowStep);
+    alphaPitchAbs = alphaPitch = static_cast<int32_t>(*rowStep);
     flags |= SURFACE_FLAG_OWNS_ALPHA;
     return block;
 }

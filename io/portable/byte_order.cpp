@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "core/portable/byte_order.h"
+
 namespace quarls {
 
 namespace {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/portable/file_errors.h"
+#include "core/portable/sizes.h"
 
 namespace quarls {
 
@@ -17,16 +18,14 @@ Lz4Compressor MapLz4Level(int level) {
     return {level + 3, false};
 }
 
-uint32_t Lz4WorstCaseSize(uint32_t size) {
-    if (size > 0x7E000000u) return 0;
-    return size + size / 255 + 16;
-}
+uint32_t Lz4WorstCaseSize(uint32_t size) { return LZ4_COMPRESSBOUND(size); }
 
 uint32_t Lz4HighStateSize() { return uint32_t(LZ4_sizeofStateHC()); }
 
 int Lz4CompressBlock(const void* source, uint32_t size, int level, void* dest, uint32_t capacity,
                      void* hcState) {
-    if (size > 0x7E000000u || capacity > 0x7FFFFFFFu) return 0;
+    // LZ4 takes int sizes.
+    if (size > uint32_t(LZ4_MAX_INPUT_SIZE) || capacity > kSizeLimit) return 0;
     const Lz4Compressor c = MapLz4Level(level);
     const char* src = static_cast<const char*>(source);
     char* dst = static_cast<char*>(dest);

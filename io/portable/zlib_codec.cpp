@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstring>
 
+#include "core/portable/byte_order.h"
 #include "core/portable/file_errors.h"
 
 namespace quarls {
@@ -12,6 +12,12 @@ namespace quarls {
 namespace {
 
 uint32_t InitFailureCode(int result) { return result == Z_MEM_ERROR ? FILE_ERR_NOMEM : FILE_ERR_DATA; }
+
+// Levels other than -1 (the codec's default) are clamped to 0..9.
+int ClampDeflateLevel(int level) {
+    if (level == Z_DEFAULT_COMPRESSION) return level;
+    return std::clamp(level, 0, 9);
+}
 
 // Ends the codec stream on every path.
 struct DeflateGuard {
@@ -24,11 +30,6 @@ struct InflateGuard {
 };
 
 }  // namespace
-
-int ClampDeflateLevel(int level) {
-    if (level == Z_DEFAULT_COMPRESSION) return level;
-    return std::clamp(level, 0, 9);
-}
 
 uint32_t DeflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, int level,
                        uint8_t* inBuffer, uint8_t* outBuffer) {
@@ -125,38 +126,11 @@ uint32_t InflateMemory(void* dest, const void* source, uint32_t destSize, uint32
     return inflate(&s, Z_FINISH) == Z_STREAM_END ? FILE_OK : FILE_ERR_DATA;
 }
 
-uint32_t MemoryChunkSource::Read(void* out, uint32_t count) {
-    if (count > left) {
-        std::memcpy(out, at, left);
-        at += left;
-        left = 0;
-        return FILE_ERR_EOF;
-    }
-    std::memcpy(out, at, count);
-    at += count;
-    left -= count;
-    return FILE_OK;
-}
-
-uint32_t FixedChunkSink::Write(const void* data, uint32_t count) {
-    if (count > room) return FILE_ERR_BUFFERFULL;
-    std::memcpy(at, data, count);
-    at += count;
-    room -= count;
-    written += count;
-    return FILE_OK;
-}
-
-uint32_t DecodeBlockLength(const uint8_t p[4]) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint32_t InflateLengthPrefixedBlock(ChunkSource& source, void* dest, uint32_t destCapacity,
-                                    uint8_t* inBuffer, uint8_t* outBuffer) {
+uint32_t ReadCompressedBlock(ChunkSource& source, ChunkSink& sink, uint8_t* inBuffer,
+                             uint8_t* outBuffer) {
     uint8_t prefix[4];
-    if (uint32_t code = source.Read(prefix, 4)) return code;
-    FixedChunkSink sink(dest, destCapacity);
-    return InflateChunks(sink, source, DecodeBlockLength(prefix), inBuffer, outBuffer);
+    if (uint32_t code = source.Read(prefix, sizeof prefix)) return code;
+    return InflateChunks(sink, source, LoadLE32(prefix), inBuffer, outBuffer);
 }
 
 }  // namespace quarls

@@ -25,11 +25,9 @@ struct ChunkSink {
     virtual uint32_t Write(const void* data, uint32_t count) = 0;
 };
 
-// Levels other than -1 (the codec's default) are clamped to 0..9.
-int ClampDeflateLevel(int level);
-
-// Deflates size bytes (kWholeLength: source.Length()) into one zlib stream.
-// The buffers hold kDeflateInChunk and kDeflateOutChunk bytes.
+// Deflates size bytes (kWholeLength: source.Length()) into one zlib stream
+// at `level`: -1 (the codec's default) or 0..9, other values clamped to
+// 0..9. The buffers hold kDeflateInChunk and kDeflateOutChunk bytes.
 uint32_t DeflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, int level,
                        uint8_t* inBuffer, uint8_t* outBuffer);
 
@@ -43,30 +41,11 @@ uint32_t InflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t compressed
 // destination too small, corrupt or cut data give FILE_ERR_DATA.
 uint32_t InflateMemory(void* dest, const void* source, uint32_t destSize, uint32_t sourceSize);
 
-// A source over a block of memory and a sink into a fixed block, for the
-// memory wrappers (a full sink gives FILE_ERR_BUFFERFULL).
-struct MemoryChunkSource final : ChunkSource {
-    const uint8_t* at;
-    uint32_t left;
-    uint32_t total;
-    MemoryChunkSource(const void* data, uint32_t size)
-        : at(static_cast<const uint8_t*>(data)), left(size), total(size) {}
-    uint32_t Read(void* out, uint32_t count) override;
-    uint32_t Length() override { return total; }
-};
-
-struct FixedChunkSink final : ChunkSink {
-    uint8_t* at;
-    uint32_t room;
-    uint32_t written = 0;
-    FixedChunkSink(void* dest, uint32_t capacity) : at(static_cast<uint8_t*>(dest)), room(capacity) {}
-    uint32_t Write(const void* data, uint32_t count) override;
-};
-
-// The length-prefixed block: a 32-bit little-endian byte count followed by
-// that many bytes of zlib stream, inflated into at most destCapacity bytes.
-uint32_t DecodeBlockLength(const uint8_t prefix[4]);
-uint32_t InflateLengthPrefixedBlock(ChunkSource& source, void* dest, uint32_t destCapacity,
-                                    uint8_t* inBuffer, uint8_t* outBuffer);
+// The compressed block of the files: a 32-bit little-endian byte count,
+// then that many bytes of zlib stream (a count of kWholeLength: the source's
+// whole length). Reads both from `source` and inflates into `sink`; the code
+// of the count's read is returned when it fails.
+uint32_t ReadCompressedBlock(ChunkSource& source, ChunkSink& sink, uint8_t* inBuffer,
+                             uint8_t* outBuffer);
 
 }  // namespace quarls

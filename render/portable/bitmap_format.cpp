@@ -2,13 +2,14 @@
 
 #include <cstring>
 
+#include "core/portable/byte_order.h"
+
 namespace quarls {
 
 namespace {
 
-constexpr uint64_t kSizeLimit = 0x7FFFFFFF;
-
-uint64_t RowBytes64(uint64_t width, uint64_t bits) { return ((width * bits + 31) / 32) * 4; }
+// Header and full colour table of the 8-bit bitmap that 1- and 4-bit images expand to.
+constexpr uint32_t kExpandedHeaderBytes = kBitmapInfoHeaderSize + 4 * 256;
 
 }  // namespace
 
@@ -20,58 +21,59 @@ int32_t DibHeaderBytes(int32_t bitsPerPixel) {
 }
 
 int32_t DibRowBytes(int32_t width, int32_t bitsPerPixel) {
-    if (width < 0 || bitsPerPixel < 0) return 0;
-    const uint64_t row = RowBytes64(uint64_t(width), bitsPerPixel == 15 ? 16 : uint64_t(bitsPerPixel));
-    return row > kSizeLimit ? 0 : int32_t(row);
+    return int32_t(RowBytes(width, bitsPerPixel == 15 ? 16 : bitsPerPixel).value_or(0));
 }
 
 int32_t DibBlockBytes(int32_t width, int32_t height, int32_t bitsPerPixel) {
-    const uint64_t rows = height < 0 ? uint64_t(-int64_t(height)) : uint64_t(height);
-    const uint64_t total = uint64_t(DibHeaderBytes(bitsPerPixel)) + uint64_t(DibRowBytes(width, bitsPerPixel)) * rows;
-    return total > kSizeLimit ? 0 : int32_t(total);
+    const int64_t rows = height < 0 ? -int64_t(height) : height;
+    const auto total =
+        BlockBytes(DibRowBytes(width, bitsPerPixel), rows, DibHeaderBytes(bitsPerPixel));
+    return int32_t(total.value_or(0));
 }
 
 // ---- reading ----
 
-BitmapCheck CheckBitmapInfo(const uint8_t* header, BitmapLayout* out) {
-    const int32_t width = int32_t(ReadLe32(header + 4));
-    const int32_t height = int32_t(ReadLe32(header + 8));
-    const uint16_t bitCount = ReadLe16(header + 14);
-    const uint32_t compression = ReadLe32(header + 16);
-    const uint32_t colorsUsed = ReadLe32(header + 32);
-
-    if (compression != kBitmapRgb && compression != kBitmapBitFields) return BitmapCheck::Unsupported;
-    if (bitCount < 8 && bitCount != 1 && bitCount != 4) return BitmapCheck::Unsupported;
-    if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 16 && bitCount != 24 &&
-        bitCount != 32)
-        return BitmapCheck::Invalid;
-    if (width <= 0 || height == 0 || height == INT32_MIN) return BitmapCheck::Invalid;
-    if (colorsUsed > 256 || (bitCount <= 8 && colorsUsed > (1u << bitCount))) return BitmapCheck::Invalid;
-
+BitmapCheck ParseBitmapInfo(const uint8_t* data, size_t available, BitmapLayout* out) {
+    if (!data || available < kBitmapInfoHeaderSize) return BitmapCheck::Invalid;
     BitmapLayout l{};
-    l.bitCount = bitCount;
-    l.width = width;
+    l.width = int32_t(LoadLE32(data + 4));
+    const int32_t height = int32_t(LoadLE32(data + 8));
+    l.bitCount = LoadLE16(data + 14);
+    l.compression = LoadLE32(data + 16);
+    l.colorsUsed = LoadLE32(data + 32);
+
+    const int32_t bits = l.bitCount;
+    const bool bitFields = l.compression == kBitmapBitFields;
+    if (l.compression != kBitmapRgb && !bitFields) return BitmapCheck::Unsupported;
+    if (bits < 8 && bits != 1 && bits != 4) return BitmapCheck::Unsupported;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return BitmapCheck::Invalid;
+    if (l.width <= 0 || height == 0 || height == INT32_MIN) return BitmapCheck::Invalid;
+    if (l.colorsUsed > 256 || (bits <= 8 && l.colorsUsed > (1u << bits)))
+        return BitmapCheck::Invalid;
+    if (bitFields && bits != 16 && bits != 32) return BitmapCheck::Invalid;
+
     l.height = height < 0 ? -height : height;
     l.bottomUp = height > 0;
-    l.bitFields = compression == kBitmapBitFields;
-    if (l.bitFields && bitCount != 16 && bitCount != 32) return BitmapCheck::Invalid;
-    if (bitCount <= 8) l.tableEntries = colorsUsed ? colorsUsed : (1u << bitCount);
+    if (bits <= 8) l.tableEntries = l.colorsUsed ? l.colorsUsed : (1u << bits);
+    l.bitsOffset = uint32_t(kBitmapInfoHeaderSize) + (bitFields ? 12 : 0) + 4 * l.tableEntries;
+    l.tablePresent = available >= l.bitsOffset;
+    if (bitFields && l.tablePresent)
+        for (int i = 0; i < 3; ++i) l.masks[i] = LoadLE32(data + kBitmapInfoHeaderSize + 4 * i);
 
-    const uint64_t offset = kBitmapInfoHeaderSize + (l.bitFields ? 12 : 0) + 4 * uint64_t(l.tableEntries);
-    const uint64_t row = RowBytes64(uint64_t(width), bitCount);
-    const uint64_t image = row * uint64_t(l.height);
-    if (row > kSizeLimit || image > kSizeLimit || offset + image > kSizeLimit) return BitmapCheck::Invalid;
-    l.bitsOffset = uint32_t(offset);
-    l.rowBytes = uint32_t(row);
-    l.imageBytes = uint32_t(image);
-    l.totalBytes = uint32_t(offset + image);
+    const auto row = RowBytes(l.width, bits);
+    const auto image = row ? BlockBytes(*row, l.height) : std::nullopt;
+    if (!image) return BitmapCheck::Invalid;
+    l.rowBytes = *row;
+    l.imageBytes = *image;
+    l.totalBytes = BlockBytes(*row, l.height, l.bitsOffset).value_or(0);
     *out = l;
     return BitmapCheck::Ok;
 }
 
 BitmapStart ClassifyBitmapStart(const uint8_t* first14) {
     if (first14[0] == 0x42 && first14[1] == 0x4D) return BitmapStart::FileHeader;
-    if (ReadLe32(first14) == kBitmapInfoHeaderSize) return BitmapStart::InfoHeader;
+    if (LoadLE32(first14) == kBitmapInfoHeaderSize) return BitmapStart::InfoHeader;
     return BitmapStart::Unknown;
 }
 
@@ -79,17 +81,17 @@ BitmapStart ClassifyBitmapStart(const uint8_t* first14) {
 
 uint32_t ExpandedDibBytes(const BitmapLayout& layout) {
     if (layout.bitCount != 1 && layout.bitCount != 4) return 0;
-    const uint64_t total = RowBytes64(uint64_t(layout.width), 8) * uint64_t(layout.height) + 1064;
-    return total > kSizeLimit ? 0 : uint32_t(total);
+    const auto row = RowBytes(layout.width, 8);
+    return row ? BlockBytes(*row, layout.height, kExpandedHeaderBytes).value_or(0) : 0;
 }
 
 void ExpandLowDepthDib(const uint8_t* dib, const uint8_t* bits, const BitmapLayout& layout,
                        const PaletteColor* first10, uint8_t* out) {
     std::memcpy(out, dib, kBitmapInfoHeaderSize);
-    WriteLe16(out + 14, 8);
-    WriteLe32(out + 20, 0);  // image size
-    WriteLe32(out + 32, 0);  // colours used: the full table
-    WriteLe32(out + 36, 0);  // colours important
+    StoreLE16(out + 14, 8);
+    StoreLE32(out + 20, 0);  // image size
+    StoreLE32(out + 32, 0);  // colours used: the full table
+    StoreLE32(out + 36, 0);  // colours important
 
     uint8_t* table = out + kBitmapInfoHeaderSize;
     std::memset(table, 0, 1024);
@@ -101,8 +103,8 @@ void ExpandLowDepthDib(const uint8_t* dib, const uint8_t* bits, const BitmapLayo
     std::memcpy(table + 40, dib + kBitmapInfoHeaderSize, 4 * size_t(layout.tableEntries));
 
     const uint8_t* src = bits ? bits : dib + layout.bitsOffset;
-    uint8_t* dst = table + 1024;
-    const size_t dstRow = size_t(RowBytes64(uint64_t(layout.width), 8));
+    uint8_t* dst = out + kExpandedHeaderBytes;
+    const size_t dstRow = RowBytes(layout.width, 8).value_or(0);
     for (int32_t y = 0; y < layout.height; ++y, src += layout.rowBytes, dst += dstRow) {
         std::memset(dst, 0, dstRow);
         if (layout.bitCount == 4) {
@@ -123,17 +125,17 @@ void WriteDibHeader(uint8_t* out, int32_t width, int32_t height, int32_t bitsPer
                     const PaletteColor* palette) {
     const int32_t stored = bitsPerPixel == 15 ? 16 : bitsPerPixel;
     std::memset(out, 0, kBitmapInfoHeaderSize);
-    WriteLe32(out, kBitmapInfoHeaderSize);
-    WriteLe32(out + 4, uint32_t(width));
-    WriteLe32(out + 8, uint32_t(height));
-    WriteLe16(out + 12, 1);
-    WriteLe16(out + 14, uint16_t(stored));
-    WriteLe32(out + 20, uint32_t(DibRowBytes(width, bitsPerPixel)) * uint32_t(height));
+    StoreLE32(out, kBitmapInfoHeaderSize);
+    StoreLE32(out + 4, uint32_t(width));
+    StoreLE32(out + 8, uint32_t(height));
+    StoreLE16(out + 12, 1);
+    StoreLE16(out + 14, uint16_t(stored));
+    StoreLE32(out + 20, uint32_t(DibRowBytes(width, bitsPerPixel)) * uint32_t(height));
     if (bitsPerPixel == 16) {
-        WriteLe32(out + 16, kBitmapBitFields);
-        WriteLe32(out + 40, 0xF800);
-        WriteLe32(out + 44, 0x07E0);
-        WriteLe32(out + 48, 0x001F);
+        StoreLE32(out + 16, kBitmapBitFields);
+        StoreLE32(out + 40, 0xF800);
+        StoreLE32(out + 44, 0x07E0);
+        StoreLE32(out + 48, 0x001F);
     } else if (bitsPerPixel >= 1 && bitsPerPixel <= 8) {
         uint8_t* table = out + kBitmapInfoHeaderSize;
         const int entries = 1 << bitsPerPixel;
@@ -150,9 +152,9 @@ void WriteDibHeader(uint8_t* out, int32_t width, int32_t height, int32_t bitsPer
 void WriteBitmapFileHeader(uint8_t* out, uint32_t dibBytes, uint32_t headerBytes) {
     out[0] = 0x42;
     out[1] = 0x4D;
-    WriteLe32(out + 2, dibBytes + uint32_t(kBitmapFileHeaderSize));
-    WriteLe32(out + 6, 0);
-    WriteLe32(out + 10, headerBytes + uint32_t(kBitmapFileHeaderSize));
+    StoreLE32(out + 2, dibBytes + uint32_t(kBitmapFileHeaderSize));
+    StoreLE32(out + 6, 0);
+    StoreLE32(out + 10, headerBytes + uint32_t(kBitmapFileHeaderSize));
 }
 
 void StoreAlphaBytes(uint8_t* firstRow, intptr_t pitch, int32_t width, int32_t height,

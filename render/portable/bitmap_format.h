@@ -1,13 +1,15 @@
 // Bitmap files and packed bitmaps as byte layouts: the sizes of headers,
-// rows and whole blocks, the checks a loader makes before it trusts a
-// header, the expansion of 1- and 4-bit images into 8-bit ones, and the
-// headers and icon masks the exporters write. Plain C++ over raw bytes, so
-// everything here is tested and fuzzed natively. All size arithmetic is
-// 64-bit; a size that does not fit in 31 bits is refused.
+// rows and whole blocks, the one parser of info headers that the loaders
+// and the memory-surface view both stand on, the expansion of 1- and 4-bit
+// images into 8-bit ones, and the headers and icon masks the exporters
+// write. Plain C++ over raw bytes, so everything here is tested and fuzzed
+// natively. Every size comes from core/portable/sizes.h: overflow-checked,
+// and refused past 31 bits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 
+#include "core/portable/sizes.h"
 #include "render/portable/palette_match.h"
 
 namespace quarls {
@@ -33,25 +35,32 @@ enum class BitmapCheck {
     Invalid,      // sizes, counts or masks that no sound bitmap has
 };
 
+// A packed bitmap's info header as read, and the layout it implies.
 struct BitmapLayout {
-    int32_t bitCount;       // as stored: 1, 4, 8, 16, 24 or 32
     int32_t width;          // > 0
     int32_t height;         // rows, > 0
     bool bottomUp;          // positive stored height
-    bool bitFields;         // three masks follow the header
+    int32_t bitCount;       // as stored: 1, 4, 8, 16, 24 or 32
+    uint32_t compression;   // kBitmapRgb or kBitmapBitFields
+    uint32_t colorsUsed;    // as stored; 0: the full table
     uint32_t tableEntries;  // colour table entries (8 bits or fewer), else 0
     uint32_t bitsOffset;    // header + masks + table
-    uint32_t rowBytes;
+    bool tablePresent;      // masks and colour table lie within the bytes given
+    uint32_t masks[3];      // red, green, blue bit fields when they are present, else 0
+    uint32_t rowBytes;      // padded to 4
     uint32_t imageBytes;    // rowBytes x height
-    uint32_t totalBytes;    // bitsOffset + imageBytes: the whole packed bitmap
+    uint32_t totalBytes;    // bitsOffset + imageBytes: the whole packed bitmap; 0 when
+                            // that does not fit in 31 bits (the loaders refuse it)
 };
 
-// Checks a 40-byte info header (the masks and table need not be present):
-// compression 0 or 3 and a bit count of 1, 4, 8, 16, 24 or 32 (else
-// Unsupported when the compression is unknown or the count is below 8);
-// width > 0, height != 0, a colour count within 2^bits and 256, bit fields
-// only at 16 and 32 bits, and a total size that fits in 31 bits.
-BitmapCheck CheckBitmapInfo(const uint8_t* header, BitmapLayout* out);
+// Reads the 40-byte info header at `data`, of which `available` bytes are
+// readable (SIZE_MAX when the caller vouches for the masks and table). Ok:
+// compression 0 or 3, a bit count of 1, 4, 8, 16, 24 or 32, width > 0,
+// height != 0, a colour count within 2^bits and 256, bit fields only at 16
+// and 32 bits, rows and image that fit in 31 bits. Unsupported: an unknown
+// compression, or a bit count below 8 other than 1 and 4. Invalid: anything
+// else, a null or short header too.
+BitmapCheck ParseBitmapInfo(const uint8_t* data, size_t available, BitmapLayout* out);
 
 // What the first 14 bytes of a bitmap stream are.
 enum class BitmapStart { FileHeader, InfoHeader, Unknown };
@@ -88,25 +97,12 @@ void StoreAlphaBytes(uint8_t* firstRow, intptr_t pitch, int32_t width, int32_t h
 
 // ---- icons ----
 // Bytes per row of a monochrome icon mask: the width rounded up to 16 bits.
-inline uint32_t IconMaskRowBytes(int32_t width) { return ((uint32_t(width) + 15) / 16) * 2; }
+inline uint32_t IconMaskRowBytes(int32_t width) { return RowBytes(width, 1, 2).value_or(0); }
 // From 24-bit rows (blue, green, red): every pixel of colour `rgb` (red in
 // the low byte) gets a 1 in the mask (rows from the top, most significant
 // bit first, padding 0) and becomes black. `mask` holds
 // IconMaskRowBytes(width) x height bytes.
 void MakeIconMask(uint8_t* firstRow, intptr_t pitch, int32_t width, int32_t height, uint32_t rgb,
                   uint8_t* mask);
-
-// Little-endian fields.
-inline uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-inline uint16_t ReadLe16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-inline void WriteLe32(uint8_t* p, uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
-}
-inline void WriteLe16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
 
 }  // namespace quarls

@@ -312,6 +312,8 @@ TEST_F(Bitmaps, HostileFilesAreRefused) {
         {"absurd size", WithFileHeader(Info(0x10000, 0x10000, 32, 0, 0, 16)), SURFACE_ERR_FAILED},
         {"size past 32 bits", WithFileHeader(Info(0x7FFFFFFF, -0x7FFFFFFF, 32, 0, 0, 16)), SURFACE_ERR_FAILED},
         {"large but missing pixels", WithFileHeader(Info(4000, 4000, 24, 0, 0, 16)), SURFACE_ERR_FAILED},
+        {"rows fit, the whole bitmap does not", WithFileHeader(Info(0x7FFFFF00, 1, 8, 0, 0, 16)),
+         SURFACE_ERR_FAILED},
     };
     for (const Case& c : cases) {
         WriteFile(c.file);
@@ -337,6 +339,11 @@ TEST_F(Bitmaps, HostileFilesAreRefused) {
     EXPECT_FALSE(s.LoadDIB(reinterpret_cast<BITMAPINFO*>(zero.data()), nullptr, 0));
     EXPECT_EQ(s.GetErrorCode(), SURFACE_ERR_FAILED);
     EXPECT_FALSE(s.LoadDIB(nullptr, nullptr, 0));
+    EXPECT_EQ(s.GetErrorCode(), SURFACE_ERR_FAILED);
+    // Rows that fit in 31 bits, a whole bitmap that does not: refused before
+    // any pixel is read.
+    Bytes huge = Info(0x7FFFFF00, 1, 8, 0, 0, 1024);
+    EXPECT_FALSE(s.LoadDIB(reinterpret_cast<BITMAPINFO*>(huge.data()), nullptr, 0));
     EXPECT_EQ(s.GetErrorCode(), SURFACE_ERR_FAILED);
 }
 

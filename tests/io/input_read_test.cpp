@@ -7,7 +7,7 @@
 
 #include "io/input_file.h"
 #include "core/memory_blocks.h"
-#include "io/portable/byte_order.h"
+#include "core/portable/byte_order.h"
 #include "tests/io/io_test_support.h"
 
 namespace {

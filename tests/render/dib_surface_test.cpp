@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "render/dib_surface.cpp"
+#include "render/portable/bitmap_format.cpp"
 #include "render/portable/dib_header.cpp"
 #include "surface/library_startup.h"
 

@@ -9,9 +9,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/portable/byte_order.h"
 #include "core/portable/file_errors.h"
 #include "io/portable/lz4_blocks.h"
 #include "io/portable/zlib_codec.h"
+#include "tests/io/portable/memory_chunks.h"
 
 namespace {
 
@@ -136,25 +138,65 @@ TEST(InflateMemory, BoundedByTheDestination) {
     EXPECT_EQ(InflateMemory(out.data(), z.data(), uint32_t(out.size()), 0), FILE_ERR_DATA);
 }
 
-TEST(LengthPrefixedBlock, InflatesIntoTheRealDestinationOnly) {
+// A compressed block: the 32-bit little-endian length, then `body`.
+Bytes Block(uint32_t length, const Bytes& body) {
+    Bytes block(4);
+    StoreLE32(block.data(), length);
+    block.insert(block.end(), body.begin(), body.end());
+    return block;
+}
+
+TEST(CompressedBlock, ResultsOfGoodShortAndDamagedBlocks) {
     const Bytes data = Sample(20000);
-    Bytes block = DirectCompress(data, 6);
-    uint32_t n = uint32_t(block.size());
-    block.insert(block.begin(), {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16), uint8_t(n >> 24)});
+    const Bytes z = DirectCompress(data, 6);
+    const uint32_t n = uint32_t(z.size());
+    ASSERT_LT(n, kInflateChunk);  // the whole stream arrives in the first chunk
+    Bytes padded = z;
+    padded.insert(padded.end(), kInflateChunk, 0xEE);
+    Bytes badTrailer = z;
+    badTrailer[n - 2] ^= 0x55;  // Adler-32
+    const Bytes gzipHeader = {0x1F, 0x8B, 8, 0, 0, 0, 0, 0, 0, 3};
+    Bytes cutLength = Block(n, z);
+    cutLength.resize(3);
+    const uint32_t whole = uint32_t(data.size());
+
+    const struct Case {
+        const char* name;
+        Bytes block;
+        uint32_t capacity;
+        uint32_t code;
+    } cases[] = {
+        {"the whole block", Block(n, z), whole, FILE_OK},
+        {"more room than needed", Block(n, z), whole + 100, FILE_OK},
+        {"bytes after the stream are not read", Block(n + kInflateChunk, padded), whole, FILE_OK},
+        {"a length past 31 bits, the stream ending in the first chunk", Block(0x80000000u, padded),
+         whole, FILE_OK},
+        {"a length past 31 bits, nothing after the stream", Block(0x80000000u, z), whole,
+         FILE_ERR_EOF},
+        {"a length of -1: the source's length, prefix included", Block(kWholeLength, z), whole,
+         FILE_ERR_EOF},
+        {"the destination one byte short", Block(n, z), whole - 1, FILE_ERR_BUFFERFULL},
+        {"the destination far too small", Block(n, z), 1000, FILE_ERR_BUFFERFULL},
+        {"no destination", Block(n, z), 0, FILE_ERR_BUFFERFULL},
+        {"no bytes at all", {}, whole, FILE_ERR_EOF},
+        {"the length cut short", cutLength, whole, FILE_ERR_EOF},
+        {"the stream cut short", Block(n, Bytes(z.begin(), z.end() - 1)), whole, FILE_ERR_EOF},
+        {"a length one short of the stream", Block(n - 1, z), whole, FILE_ERR_DATA},
+        {"a length of 0", Block(0, z), whole, FILE_ERR_DATA},
+        {"a damaged check sum", Block(n, badTrailer), whole, FILE_ERR_DATA},
+        {"not a zlib stream", Block(uint32_t(gzipHeader.size()), gzipHeader), whole, FILE_ERR_DATA},
+    };
     Bytes a(kInflateChunk), b(kInflateChunk);
-    Bytes out(data.size());
-    {
-        MemoryChunkSource source(block.data(), uint32_t(block.size()));
-        EXPECT_EQ(InflateLengthPrefixedBlock(source, out.data(), uint32_t(out.size()), a.data(), b.data()), FILE_OK);
-        EXPECT_EQ(out, data);
-    }
-    {
-        MemoryChunkSource source(block.data(), uint32_t(block.size()));
-        EXPECT_EQ(InflateLengthPrefixedBlock(source, out.data(), 1000, a.data(), b.data()), FILE_ERR_BUFFERFULL);
-    }
-    {
-        MemoryChunkSource source(block.data(), 3);
-        EXPECT_EQ(InflateLengthPrefixedBlock(source, out.data(), 1000, a.data(), b.data()), FILE_ERR_EOF);
+    for (const Case& c : cases) {
+        // A guard after the destination catches writes past its capacity.
+        Bytes out(size_t(c.capacity) + 16, 0xAB);
+        MemoryChunkSource source(c.block.data(), uint32_t(c.block.size()));
+        FixedChunkSink sink(out.data(), c.capacity);
+        EXPECT_EQ(ReadCompressedBlock(source, sink, a.data(), b.data()), c.code) << c.name;
+        EXPECT_EQ(Bytes(out.begin() + c.capacity, out.end()), Bytes(16, 0xAB)) << c.name;
+        if (c.code != FILE_OK) continue;
+        EXPECT_EQ(sink.written, whole) << c.name;
+        EXPECT_EQ(Bytes(out.begin(), out.begin() + whole), data) << c.name;
     }
 }
 

@@ -6,22 +6,28 @@
 #include <cstring>
 #include <vector>
 
+#include "core/portable/byte_order.h"
 #include "render/portable/bitmap_format.h"
 #include "render/portable/dib_header.h"
 
 namespace quarls {
 namespace {
 
+std::vector<uint8_t> Truncated(std::vector<uint8_t> b, size_t size) {
+    b.resize(size);
+    return b;
+}
+
 std::vector<uint8_t> Info(int32_t w, int32_t h, uint16_t bits, uint32_t compression = 0,
                           uint32_t used = 0) {
     std::vector<uint8_t> b(40, 0);
-    WriteLe32(&b[0], 40);
-    WriteLe32(&b[4], uint32_t(w));
-    WriteLe32(&b[8], uint32_t(h));
-    WriteLe16(&b[12], 1);
-    WriteLe16(&b[14], bits);
-    WriteLe32(&b[16], compression);
-    WriteLe32(&b[32], used);
+    StoreLE32(&b[0], 40);
+    StoreLE32(&b[4], uint32_t(w));
+    StoreLE32(&b[8], uint32_t(h));
+    StoreLE16(&b[12], 1);
+    StoreLE16(&b[14], bits);
+    StoreLE32(&b[16], compression);
+    StoreLE32(&b[32], used);
     return b;
 }
 
@@ -76,11 +82,14 @@ TEST(BitmapInfo, GoodAndHostileHeaders) {
         {"300 colours at 24 bits", Info(2, 2, 24, 0, 300), BitmapCheck::Invalid},
         {"row overflow", Info(0x7FFFFFFF, 1, 32), BitmapCheck::Invalid},
         {"image overflow", Info(0x10000, -0x10000, 32), BitmapCheck::Invalid},
-        {"header pushes past 31 bits", Info(0x7FFFFF00, 1, 8), BitmapCheck::Invalid},
+        // Rows and image fit, the whole block does not: totalBytes 0, which
+        // the loaders refuse.
+        {"header pushes past 31 bits", Info(0x7FFFFF00, 1, 8), BitmapCheck::Ok, 256, 1064, 0},
+        {"header cut short", Truncated(Info(2, 2, 24), 39), BitmapCheck::Invalid},
     };
     for (const Case& c : cases) {
         BitmapLayout l{};
-        EXPECT_EQ(CheckBitmapInfo(c.header.data(), &l), c.check) << c.name;
+        EXPECT_EQ(ParseBitmapInfo(c.header.data(), c.header.size(), &l), c.check) << c.name;
         if (c.check != BitmapCheck::Ok) continue;
         EXPECT_EQ(l.tableEntries, c.tableEntries) << c.name;
         EXPECT_EQ(l.bitsOffset, c.bitsOffset) << c.name;
@@ -108,17 +117,17 @@ TEST(BitmapExpand, FourAndOneBitImages) {
     four.insert(four.end(), table4, table4 + 8);
     four.insert(four.end(), rows4, rows4 + 8);
     BitmapLayout l{};
-    ASSERT_EQ(CheckBitmapInfo(four.data(), &l), BitmapCheck::Ok);
+    ASSERT_EQ(ParseBitmapInfo(four.data(), four.size(), &l), BitmapCheck::Ok);
     ASSERT_EQ(ExpandedDibBytes(l), 4u * 2 + 1064);
     std::vector<uint8_t> out(ExpandedDibBytes(l), 0xEE);
     ExpandLowDepthDib(four.data(), nullptr, l, statics, out.data());
 
-    DibLayout parsed{};
-    ASSERT_TRUE(ParseDibHeader(out.data(), out.size(), &parsed));
-    EXPECT_EQ(parsed.bitsPerPixel, 8);
+    BitmapLayout parsed{};
+    ASSERT_EQ(ParseBitmapInfo(out.data(), out.size(), &parsed), BitmapCheck::Ok);
+    EXPECT_EQ(MemoryViewDepth(parsed), 8);
     EXPECT_FALSE(parsed.bottomUp);  // row order kept
-    EXPECT_EQ(parsed.paletteCount, 256);
-    EXPECT_EQ(ReadLe32(&out[20]), 0u);
+    EXPECT_EQ(parsed.tableEntries, 256u);
+    EXPECT_EQ(LoadLE32(&out[20]), 0u);
     // Static colours as colour table entries (blue, green, red, 0), then the image's.
     EXPECT_EQ(std::vector<uint8_t>(&out[40 + 4 * 3], &out[40 + 4 * 4]), (std::vector<uint8_t>{203, 103, 3, 0}));
     EXPECT_EQ(std::vector<uint8_t>(&out[40 + 40], &out[40 + 48]), std::vector<uint8_t>(table4, table4 + 8));
@@ -131,7 +140,7 @@ TEST(BitmapExpand, FourAndOneBitImages) {
     const uint8_t rows1[4] = {0xA0, 0x40, 0, 0};
     one.insert(one.end(), table1, table1 + 8);
     one.insert(one.end(), rows1, rows1 + 4);
-    ASSERT_EQ(CheckBitmapInfo(one.data(), &l), BitmapCheck::Ok);
+    ASSERT_EQ(ParseBitmapInfo(one.data(), one.size(), &l), BitmapCheck::Ok);
     out.assign(ExpandedDibBytes(l), 0xEE);
     ExpandLowDepthDib(one.data(), one.data() + l.bitsOffset, l, statics, out.data());
     EXPECT_EQ(std::vector<uint8_t>(&out[1064], &out[1064 + 12]),
@@ -141,20 +150,20 @@ TEST(BitmapExpand, FourAndOneBitImages) {
 TEST(BitmapWrite, HeadersAndFileHeader) {
     uint8_t h[1064];
     WriteDibHeader(h, 3, 2, 15, nullptr);
-    EXPECT_EQ(ReadLe16(h + 14), 16);
-    EXPECT_EQ(ReadLe32(h + 16), kBitmapRgb);
-    EXPECT_EQ(ReadLe32(h + 20), 16u);
+    EXPECT_EQ(LoadLE16(h + 14), 16);
+    EXPECT_EQ(LoadLE32(h + 16), kBitmapRgb);
+    EXPECT_EQ(LoadLE32(h + 20), 16u);
 
     WriteDibHeader(h, 3, 2, 16, nullptr);
-    EXPECT_EQ(ReadLe32(h + 16), kBitmapBitFields);
-    EXPECT_EQ(ReadLe32(h + 40), 0xF800u);
-    EXPECT_EQ(ReadLe32(h + 44), 0x07E0u);
-    EXPECT_EQ(ReadLe32(h + 48), 0x001Fu);
+    EXPECT_EQ(LoadLE32(h + 16), kBitmapBitFields);
+    EXPECT_EQ(LoadLE32(h + 40), 0xF800u);
+    EXPECT_EQ(LoadLE32(h + 44), 0x07E0u);
+    EXPECT_EQ(LoadLE32(h + 48), 0x001Fu);
 
     PaletteColor palette[256] = {};
     palette[1] = PaletteColor{10, 20, 30, 0xFF};
     WriteDibHeader(h, 1, 1, 8, palette);
-    EXPECT_EQ(ReadLe32(h + 40 + 4), 0x000A141Eu);  // red and blue exchanged, fourth byte 0
+    EXPECT_EQ(LoadLE32(h + 40 + 4), 0x000A141Eu);  // red and blue exchanged, fourth byte 0
 
     uint8_t f[14];
     WriteBitmapFileHeader(f, 64, 40);

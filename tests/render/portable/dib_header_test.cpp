@@ -1,5 +1,5 @@
-// Packed bitmap headers, good and hostile, and the alpha bytes of 32-bit
-// bitmaps.
+// Packed bitmap headers, good and hostile, as the memory-surface view takes
+// them, and the alpha bytes of 32-bit bitmaps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -28,6 +28,11 @@ std::vector<uint8_t> Header(int32_t w, int32_t h, uint16_t bits, uint32_t compre
     Put32(b, 32, used);
     for (size_t i = 0; i < masks.size(); ++i) Put32(b, 40 + 4 * i, masks[i]);
     return b;
+}
+
+// The depth the memory-surface view shows the bytes at; 0: refused.
+int32_t ViewDepth(const uint8_t* data, size_t available, BitmapLayout* l) {
+    return ParseBitmapInfo(data, available, l) == BitmapCheck::Ok ? MemoryViewDepth(*l) : 0;
 }
 
 TEST(DibHeader, GoodAndHostileHeaders) {
@@ -65,38 +70,43 @@ TEST(DibHeader, GoodAndHostileHeaders) {
         {"row size overflow", Header(0x7FFFFFFF, 1, 32), false},
         {"image size overflow", Header(0x10000, 0x10000, 32), false},
         {"image just fits", Header(0x4000, 0x7FFF, 32), true, 32, 0x10000, 0x7FFF, true, 40},
+        // The view maps rows and never holds the whole block.
+        {"image fits, with the table it does not", Header(0x7FFFFF00, 1, 8), true, 8, 0x7FFFFF00, 1,
+         true, 40 + 1024},
     };
     for (const Case& c : cases) {
-        DibLayout l{};
-        const bool ok = ParseDibHeader(c.header.data(), c.header.size(), &l);
+        BitmapLayout l{};
+        const int32_t depth = ViewDepth(c.header.data(), c.header.size(), &l);
+        const bool ok = depth != 0;
         EXPECT_EQ(ok, c.ok) << c.name;
         if (!ok || !c.ok) continue;
-        EXPECT_EQ(l.bitsPerPixel, c.bits) << c.name;
-        EXPECT_EQ(l.rowSize, c.rowSize) << c.name;
+        EXPECT_EQ(depth, c.bits) << c.name;
+        EXPECT_EQ(l.rowBytes, uint32_t(c.rowSize)) << c.name;
         EXPECT_EQ(l.height, c.height) << c.name;
         EXPECT_EQ(l.bottomUp, c.bottomUp) << c.name;
         EXPECT_EQ(l.bitsOffset, c.bitsOffset) << c.name;
-        EXPECT_EQ(uint64_t(l.imageBytes), uint64_t(l.rowSize) * uint64_t(l.height)) << c.name;
+        EXPECT_EQ(uint64_t(l.imageBytes), uint64_t(l.rowBytes) * uint64_t(l.height)) << c.name;
     }
 }
 
 TEST(DibHeader, ShortDataIsRefused) {
     std::vector<uint8_t> h = Header(2, 2, 32, 3, 0, {0xFF0000, 0xFF00, 0xFF});
-    DibLayout l;
-    EXPECT_FALSE(ParseDibHeader(h.data(), 39, &l));
-    EXPECT_FALSE(ParseDibHeader(h.data(), 51, &l)) << "masks cut off";
-    EXPECT_TRUE(ParseDibHeader(h.data(), 52, &l));
+    BitmapLayout l;
+    EXPECT_FALSE(ViewDepth(h.data(), 39, &l));
+    EXPECT_FALSE(ViewDepth(h.data(), 51, &l)) << "masks cut off";
+    EXPECT_TRUE(ViewDepth(h.data(), 52, &l));
     std::vector<uint8_t> p = Header(2, 2, 8, 0, 4);
-    EXPECT_FALSE(ParseDibHeader(p.data(), 55, &l)) << "colour table cut off";
-    EXPECT_FALSE(ParseDibHeader(nullptr, 100, &l));
+    EXPECT_FALSE(ViewDepth(p.data(), 55, &l)) << "colour table cut off";
+    EXPECT_TRUE(ViewDepth(p.data(), 56, &l));
+    EXPECT_FALSE(ViewDepth(nullptr, 100, &l));
 }
 
 TEST(DibHeader, PaletteEntriesBecomeRedGreenBlue) {
     std::vector<uint8_t> h = Header(1, 1, 8, 0, 2);
     const uint8_t table[8] = {3, 2, 1, 0, 30, 20, 10, 0};  // blue, green, red, reserved
     std::memcpy(&h[40], table, 8);
-    DibLayout l;
-    ASSERT_TRUE(ParseDibHeader(h.data(), h.size(), &l));
+    BitmapLayout l;
+    ASSERT_EQ(ViewDepth(h.data(), h.size(), &l), 8);
     PaletteColor pal[256];
     ReadDibPalette(h.data(), l, pal);
     EXPECT_EQ(RgbOf(pal[0]), 0x030201u);
