@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "surface/shared_palette.h"
+#include "render/portable/pixel_format.h"
 #include "render/transfer_support.h"
 
 using quarls::BlockOf;
@@ -13,25 +14,27 @@ using quarls::TransferRect;
 
 namespace {
 
-// Reads RGB values of a locked surface inside its bounds. The way a value
-// becomes a colour (directly, or through the 8-bit palette) is chosen once.
+// Reads RGB values of a locked surface inside its bounds. The depth's
+// reading (at 8 bits through the palette; without one every index reads as
+// black) is chosen once.
 class RgbReader {
 public:
     explicit RgbReader(cSurfaceImplementation* s)
-        : block_(BlockOf(s)), fetch_(s->pixelRoutines->FetchPixel),
-          entries_(s->bitsPerPixel == 8 && s->palette ? block_->palette->entries : nullptr),
-          read_(s->bitsPerPixel != 8 ? &RgbReader::Direct : entries_ ? &RgbReader::Indexed : &RgbReader::Black) {}
-    uint32_t operator()(int32_t x, int32_t y) const { return (this->*read_)(x, y); }
+        : block_(BlockOf(s)), palette_(quarls::PaletteOf(block_)),
+          read_(quarls::WithDepth(s->depthIndex,
+                                  [](auto format) { return &ReadAt<decltype(format)>; })) {}
+    uint32_t operator()(int32_t x, int32_t y) const { return read_(block_, palette_, x, y); }
 
 private:
-    uint32_t Direct(int32_t x, int32_t y) const { return fetch_(block_, x, y); }
-    uint32_t Indexed(int32_t x, int32_t y) const { return quarls::RgbOf(entries_[fetch_(block_, x, y) & 0xFF]); }
-    uint32_t Black(int32_t, int32_t) const { return 0; }
+    template <class F>
+    static uint32_t ReadAt(const quarls::PixelBlock* b, const quarls::PaletteContext& palette,
+                           int32_t x, int32_t y) {
+        return F::ToRgb(palette, F::Load(b->PixelAt(x, y)));
+    }
 
     const quarls::PixelBlock* block_;
-    uint32_t (*fetch_)(const quarls::PixelBlock*, int32_t, int32_t);
-    const quarls::PaletteColor* entries_;
-    uint32_t (RgbReader::*read_)(int32_t, int32_t) const;
+    quarls::PaletteContext palette_;
+    uint32_t (*read_)(const quarls::PixelBlock*, const quarls::PaletteContext&, int32_t, int32_t);
 };
 
 int32_t Clamp(int64_t v, int32_t low, int32_t high) {

@@ -12,6 +12,7 @@
 #include "surface/portable/depth.h"
 #include "surface/palette_remap.h"
 #include "surface/shared_palette.h"
+#include "render/portable/pixel_format.h"
 
 cSurfaceImplementation::cSurfaceImplementation() {
     width = height = 0;
@@ -470,32 +471,25 @@ BOOL cSurfaceImplementation::SavePixels(HANDLE) { return 0; }
 
 void cSurfaceImplementation::SetTransparentColor(uint32_t rgb) {
     rgb &= 0xFFFFFF;
-    uint32_t r = rgb & 0xFF, g = (rgb >> 8) & 0xFF, b = (rgb >> 16) & 0xFF;
     if (rgb == 0) {
         transparentColor = 0;
         transparentNative = 0;
         return;
     }
-    switch (bitsPerPixel) {
-        case 8: {
-            int32_t index = GetColorIndex(rgb);
-            transparentNative = static_cast<uint32_t>(index);
-            transparentColor = palette ? GetIndexColor(index) : rgb;
-            break;
-        }
-        case 15:
-            transparentNative = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
-            transparentColor = (r & 0xF8) | ((g & 0xF8) << 8) | ((b & 0xF8) << 16);
-            break;
-        case 16:
-            transparentNative = ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
-            transparentColor = (r & 0xF8) | ((g & 0xFC) << 8) | ((b & 0xF8) << 16);
-            break;
-        default:  // 24 and 32 bits store blue in the low byte
-            transparentNative = b | (g << 8) | (r << 16);
-            transparentColor = rgb;
-            break;
+    if (bitsPerPixel == 8) {
+        int32_t index = GetColorIndex(rgb);
+        transparentNative = static_cast<uint32_t>(index);
+        transparentColor = palette ? GetIndexColor(index) : rgb;
+        return;
     }
+    // The value in the surface's encoding and the colour it stands for; 24
+    // and 32 bits, and a surface without pixels yet, take the 24-bit form.
+    const int encoding = bitsPerPixel == 15 ? 1 : bitsPerPixel == 16 ? 2 : 3;
+    quarls::WithTrueColourDepth(encoding, [&](auto format) {
+        using F = decltype(format);
+        transparentNative = F::FromRgb(rgb);
+        transparentColor = F::ToRgb(transparentNative);
+    });
 }
 
 uint32_t cSurfaceImplementation::GetTransparentColor() { return transparentColor; }

@@ -11,7 +11,7 @@ namespace {
 template <int DepthIndex, bool Keyed>
 int32_t ApplyRows(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* s, int32_t sx, int32_t sy,
                   int32_t w, int32_t h, PixelRasterCallback callback, uintptr_t userValue) {
-    using D = ink::DepthAt<DepthIndex>;
+    using D = FormatAt<DepthIndex>;
     if (!callback) return 0;
     InkContext c;
     if (!PrepareInkContext(c, d, s)) return 0;
@@ -25,7 +25,7 @@ int32_t ApplyRows(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* s, in
         for (int32_t x = 0; x < w; ++x, dp += D::kBytes, sp += D::kBytes) {
             const uint32_t sv = D::Load(sp);
             if (Keyed && sv == r.key) continue;
-            const uint32_t rgb = callback(D::Rgb(c, D::Load(dp)), D::Rgb(c, sv), userValue);
+            const uint32_t rgb = callback(D::ToRgb(c, D::Load(dp)), D::ToRgb(c, sv), userValue);
             D::Store(dp, D::FromRgb(c, rgb & 0xFFFFFF));
         }
     }

@@ -26,7 +26,7 @@ int32_t CopyOpaqueRows(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* 
 template <int DepthIndex>
 int32_t CopyKeyedAt(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* s, int32_t sx,
                     int32_t sy, int32_t w, int32_t h) {
-    using D = ink::DepthAt<DepthIndex>;
+    using D = FormatAt<DepthIndex>;
     if (w <= 0 || h <= 0) return 1;
     InkContext c;
     const bool havePalette = PrepareInkContext(c, d, s);

@@ -12,30 +12,6 @@
 namespace quarls {
 namespace ink {
 
-// The rectangle of one call, addressed once.
-struct Span {
-    uint8_t* dest;
-    const uint8_t* src;
-    const uint8_t* alpha;  // source alpha plane at (sx, sy), or null
-    intptr_t destPitch;
-    intptr_t srcPitch;
-    intptr_t alphaPitch;
-    int32_t width;
-    int32_t height;
-    uint32_t key;  // source transparent native value
-};
-
-inline Span SpanOf(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* s, int32_t sx, int32_t sy,
-                   int32_t w, int32_t h) {
-    Span span{d->PixelAt(dx, dy), s->PixelAt(sx, sy), nullptr, d->pitch, s->pitch, 0, w, h,
-              s->transparentNative};
-    if (s->alphaFirstRow) {
-        span.alpha = s->alphaFirstRow + intptr_t(sy) * s->alphaPitch + sx;
-        span.alphaPitch = s->alphaPitch;
-    }
-    return span;
-}
-
 #if defined(__SSE2__)
 inline __m128i Load16Bytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 inline void Store16Bytes(uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
@@ -103,7 +79,8 @@ void AlphaRow(const InkContext& c, uint8_t* dp, const uint8_t* sp, const uint8_t
         if (a == 255) {
             D::Store(dp, v);
         } else {
-            const uint32_t mixed = AlphaBlendChannels(D::AlphaChannels(c, v), D::AlphaChannels(c, d), a);
+            const uint32_t mixed =
+                AlphaBlendChannels(AlphaChannels<D>(c, v), AlphaChannels<D>(c, d), a);
             D::Store(dp, D::FromChannels(c, mixed));
         }
     }
@@ -140,8 +117,6 @@ void AlphaSpan(const InkContext& c, const Span& r) {
     for (int32_t y = 0; y < r.height; ++y, dp += r.destPitch, sp += r.srcPitch, ap += r.alphaPitch)
         AlphaRow<D, Op>(c, dp, sp, ap, r.width);
 }
-
-typedef void (*SpanLoop)(const InkContext& c, const Span& r);
 
 }  // namespace ink
 }  // namespace quarls

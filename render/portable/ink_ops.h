@@ -1,13 +1,11 @@
 // The arithmetic of the ink effects, written once as templates over the
-// depth. The step tables and the blit loops are instantiated from these
-// operations, so each loop is compiled for one depth and one effect and
-// decides nothing per pixel.
+// depth's traits (pixel_format.h). The ink table and the blit loops are
+// instantiated from these operations, so each loop is compiled for one depth
+// and one effect and decides nothing per pixel.
 //
-// Channel values: every blend works on 8-bit channels. A depth's "channel
-// value" is the form those channels are computed in: the RGB value at 8
-// (palette entry), 15 and 16 bits (expanded), the native value itself at 24
-// and 32 bits (three bytes; the per-channel arithmetic does not depend on
-// their order).
+// Channel values: every blend works on 8-bit channels in the depth's channel
+// form (D::Channels): the RGB value at 8 (palette entry), 15 and 16 bits
+// (expanded), the stored value itself at 24 and 32 bits.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -17,83 +15,11 @@
 #include <emmintrin.h>
 #endif
 
-#include "render/portable/ink_steps.h"
+#include "render/portable/ink_table.h"
 #include "render/portable/pixel_format.h"
 
 namespace quarls {
 namespace ink {
-
-// ---- depths ----
-
-struct D8 {
-    static constexpr int kIndex = 0, kBytes = 1;
-    static constexpr uint32_t kWord = 0xFF, kColourBits = 0xFF;
-    static constexpr bool kPalette = true, kStoredChannels = false;
-    static uint32_t Load(const uint8_t* p) { return *p; }
-    static void Store(uint8_t* p, uint32_t v) { *p = uint8_t(v); }
-    static uint32_t Channels(const InkContext& c, uint32_t v) { return RgbOf(c.entries[v]); }
-    static uint32_t FromChannels(const InkContext& c, uint32_t ch) { return c.MatchIndex(ch); }
-    static uint32_t Rgb(const InkContext& c, uint32_t v) { return Channels(c, v); }
-    static uint32_t FromRgb(const InkContext& c, uint32_t rgb) { return c.MatchIndex(rgb); }
-    static uint32_t ChannelsOfRgb(const InkContext&, uint32_t rgb) { return rgb; }
-    // Alpha blends read both indices in the source's palette.
-    static uint32_t AlphaChannels(const InkContext& c, uint32_t v) { return RgbOf(c.sourceEntries[v]); }
-    static uint32_t OverKeyValue(const PixelBlock*) { return 0; }
-    static bool IsExceptColour(const InkContext& c, uint32_t d) {
-        return RgbOf(c.entries[d]) == c.colourRgb;
-    }
-};
-
-template <class F, int RShift, uint32_t GMax>
-struct DWord {
-    static constexpr int kIndex = F::kDepthIndex, kBytes = 2;
-    static constexpr uint32_t kWord = 0xFFFF, kColourBits = 0xFFFF;
-    static constexpr bool kPalette = false, kStoredChannels = true;
-    static constexpr int kRedShift = RShift;
-    static constexpr uint32_t kGreenMax = GMax;
-    static uint32_t Load(const uint8_t* p) { return Load16(p); }
-    static void Store(uint8_t* p, uint32_t v) { Store16(p, v); }
-    static uint32_t Channels(const InkContext&, uint32_t v) { return F::ToRgb(v); }
-    static uint32_t FromChannels(const InkContext&, uint32_t ch) { return F::FromRgb(ch); }
-    static uint32_t Rgb(const InkContext&, uint32_t v) { return F::ToRgb(v); }
-    static uint32_t FromRgb(const InkContext&, uint32_t rgb) { return F::FromRgb(rgb); }
-    static uint32_t ChannelsOfRgb(const InkContext&, uint32_t rgb) { return F::ToRgb(F::FromRgb(rgb)); }
-    static uint32_t AlphaChannels(const InkContext&, uint32_t v) { return F::ToRgb(v); }
-    static uint32_t OverKeyValue(const PixelBlock* s) { return s->transparentNative; }
-    static bool IsExceptColour(const InkContext& c, uint32_t d) { return d == c.colourNative; }
-};
-using D15 = DWord<Format15, 10, 31>;
-using D16 = DWord<Format16, 11, 63>;
-
-template <int Bytes>
-struct DBytes {
-    static constexpr int kIndex = Bytes == 3 ? 3 : 4, kBytes = Bytes;
-    static constexpr uint32_t kWord = Bytes == 3 ? 0xFFFFFF : 0xFFFFFFFF, kColourBits = 0xFFFFFF;
-    static constexpr bool kPalette = false, kStoredChannels = false;
-    static uint32_t Load(const uint8_t* p) { return Bytes == 3 ? Load24(p) : Load32(p); }
-    static void Store(uint8_t* p, uint32_t v) {
-        if (Bytes == 3) Store24(p, v);
-        else Store32(p, v);
-    }
-    static uint32_t Channels(const InkContext&, uint32_t v) { return v & 0xFFFFFF; }
-    static uint32_t FromChannels(const InkContext&, uint32_t ch) { return ch; }
-    static uint32_t Rgb(const InkContext&, uint32_t v) { return Format24::ToRgb(v); }
-    static uint32_t FromRgb(const InkContext&, uint32_t rgb) { return Format24::FromRgb(rgb); }
-    static uint32_t ChannelsOfRgb(const InkContext&, uint32_t rgb) { return Format24::FromRgb(rgb); }
-    static uint32_t AlphaChannels(const InkContext&, uint32_t v) { return v & 0xFFFFFF; }
-    static uint32_t OverKeyValue(const PixelBlock* s) { return s->transparentNative; }
-    static bool IsExceptColour(const InkContext& c, uint32_t d) { return d == c.colourNative; }
-};
-using D24 = DBytes<3>;
-using D32 = DBytes<4>;
-
-template <int DepthIndex> struct DepthAtT;
-template <> struct DepthAtT<0> { using T = D8; };
-template <> struct DepthAtT<1> { using T = D15; };
-template <> struct DepthAtT<2> { using T = D16; };
-template <> struct DepthAtT<3> { using T = D24; };
-template <> struct DepthAtT<4> { using T = D32; };
-template <int DepthIndex> using DepthAt = typename DepthAtT<DepthIndex>::T;
 
 // SSE2 paths exist for the depths whose pixels fill whole lanes.
 template <class D>
@@ -103,6 +29,13 @@ constexpr bool kVectorDepth =
 #else
     false;
 #endif
+
+// Alpha mixes read both values in the source's palette at 8 bits.
+template <class D>
+uint32_t AlphaChannels(const InkContext& c, uint32_t v) {
+    if constexpr (D::kPalette) return RgbOf(c.sourceEntries[v]);
+    else return D::Channels(c, v);
+}
 
 // ---- channel arithmetic on three 8-bit channels (bits 0-23) ----
 
@@ -139,7 +72,7 @@ inline uint32_t SubChannels(uint32_t d, uint32_t s) {
     return out;
 }
 
-// Per stored channel at 15 and 16 bits: red at RedShift, green at 5, blue
+// Per stored channel at 15 and 16 bits: red at kRedShift, green at 5, blue
 // at 0; green is 6 bits wide at 16 bits.
 template <class D, bool Add>
 uint32_t StoredChannels(uint32_t s, uint32_t d) {
@@ -186,9 +119,11 @@ struct OpCopy : NoSetup {
 #endif
 };
 
+// KeepFourthByte: 32-bit results keep the source's fourth byte instead of 0.
 template <class D, bool KeepFourthByte>
 struct OpBlend {
-    static constexpr bool kPalette = D::kPalette, kVector = std::is_same<D, D32>::value && kVectorDepth<D>;
+    static constexpr bool kPalette = D::kPalette;
+    static constexpr bool kVector = std::is_same<D, Format32>::value && kVectorDepth<D>;
     static void Setup(InkContext& c, const PixelBlock*, const PixelBlock*, uint32_t parameter) {
         c.weightDest = ClampedWeight(parameter);
         c.weightSource = 128 - c.weightDest;
@@ -245,11 +180,13 @@ QUARLS_BITWISE_OP(OpOr, s | d, _mm_or_si128(s, d))
 QUARLS_BITWISE_OP(OpAndNot, d & ~s & D::kWord, _mm_andnot_si128(s, d))
 #undef QUARLS_BITWISE_OP
 
+// 15 and 16 bits (two bytes) add and subtract their stored fields.
 template <class D>
 struct OpAdd : NoSetup {
-    static constexpr bool kPalette = D::kPalette, kVector = std::is_same<D, D32>::value && kVectorDepth<D>;
+    static constexpr bool kPalette = D::kPalette;
+    static constexpr bool kVector = std::is_same<D, Format32>::value && kVectorDepth<D>;
     static uint32_t Apply(const InkContext& c, uint32_t s, uint32_t d) {
-        if constexpr (D::kStoredChannels) return StoredChannels<D, true>(s, d);
+        if constexpr (D::kBytes == 2) return StoredChannels<D, true>(s, d);
         else return D::FromChannels(c, AddChannels(D::Channels(c, s), D::Channels(c, d)));
     }
 #if defined(__SSE2__)
@@ -261,9 +198,10 @@ struct OpAdd : NoSetup {
 
 template <class D>
 struct OpSub : NoSetup {
-    static constexpr bool kPalette = D::kPalette, kVector = std::is_same<D, D32>::value && kVectorDepth<D>;
+    static constexpr bool kPalette = D::kPalette;
+    static constexpr bool kVector = std::is_same<D, Format32>::value && kVectorDepth<D>;
     static uint32_t Apply(const InkContext& c, uint32_t s, uint32_t d) {
-        if constexpr (D::kStoredChannels) return StoredChannels<D, false>(s, d);
+        if constexpr (D::kBytes == 2) return StoredChannels<D, false>(s, d);
         else return D::FromChannels(c, SubChannels(D::Channels(c, d), D::Channels(c, s)));
     }
 #if defined(__SSE2__)
@@ -277,7 +215,7 @@ template <class D>
 struct OpMono : NoSetup {
     static constexpr bool kPalette = D::kPalette, kVector = false;
     static uint32_t Apply(const InkContext& c, uint32_t s, uint32_t) {
-        const uint32_t rgb = D::Rgb(c, s);
+        const uint32_t rgb = D::ToRgb(c, s);
         const uint32_t grey = (5 * RedOf(rgb) + 9 * GreenOf(rgb) + 2 * BlueOf(rgb)) >> 4;
         return D::FromRgb(c, grey * 0x010101);
     }
@@ -289,9 +227,16 @@ void SetupKeyedBlend(InkContext& c, const PixelBlock* d, const PixelBlock* s, ui
     c.weightDest = ClampedWeight(parameter >> 24);
     c.weightSource = 128 - c.weightDest;
     c.colourRgb = parameter & 0xFFFFFF;
-    c.colourValue = D::ChannelsOfRgb(c, c.colourRgb);
-    c.colourNative = D::kPalette ? 0 : D::FromRgb(c, c.colourRgb);
-    c.overKeyValue = D::OverKeyValue(s);
+    if constexpr (D::kPalette) {
+        // The colour stays RGB; the key, index 0, stands for it.
+        c.colourValue = c.colourRgb;
+        c.colourNative = 0;
+        c.overKeyValue = 0;
+    } else {
+        c.colourNative = D::FromRgb(c.colourRgb);
+        c.colourValue = D::Channels(c, c.colourNative);
+        c.overKeyValue = s->transparentNative;
+    }
     (void)d;
 }
 
@@ -309,15 +254,20 @@ struct OpBlendOverKey {
     }
 };
 
-// A destination of the colour stays; others are blended.
+// A destination of the colour stays; others are blended. At 8 bits an index
+// is the colour when its palette entry is.
 template <class D>
 struct OpBlendExcept {
     static constexpr bool kPalette = D::kPalette, kVector = false;
+    static bool IsColour(const InkContext& c, uint32_t d) {
+        if constexpr (D::kPalette) return D::ToRgb(c, d) == c.colourRgb;
+        else return d == c.colourNative;
+    }
     static void Setup(InkContext& c, const PixelBlock* d, const PixelBlock* s, uint32_t parameter) {
         SetupKeyedBlend<D>(c, d, s, parameter);
     }
     static uint32_t Apply(const InkContext& c, uint32_t s, uint32_t d) {
-        if (D::IsExceptColour(c, d)) return d;
+        if (IsColour(c, d)) return d;
         return D::FromChannels(c, BlendChannels(D::Channels(c, s), D::Channels(c, d), c.weightDest));
     }
 };
@@ -325,19 +275,19 @@ struct OpBlendExcept {
 // ---- the operation of each code; Opaque selects the opaque-copy variant
 // (only the inversion differs) ----
 
-template <class D, int Code, bool Mmx, bool Opaque>
+template <class D, int Code, bool KeepFourthByte, bool Opaque>
 struct OpOf;
-template <class D, bool M, bool O> struct OpOf<D, INK_BLEND, M, O> { using T = OpBlend<D, M>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_INVERT, M, O> { using T = OpInvert<D, O>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_XOR, M, O> { using T = OpXor<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_AND, M, O> { using T = OpAnd<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_OR, M, O> { using T = OpOr<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_BLEND_OVER_KEY, M, O> { using T = OpBlendOverKey<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_ANDNOT, M, O> { using T = OpAndNot<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_ADD, M, O> { using T = OpAdd<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_MONO, M, O> { using T = OpMono<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_SUB, M, O> { using T = OpSub<D>; };
-template <class D, bool M, bool O> struct OpOf<D, INK_BLEND_EXCEPT, M, O> { using T = OpBlendExcept<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_BLEND, K, O> { using T = OpBlend<D, K>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_INVERT, K, O> { using T = OpInvert<D, O>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_XOR, K, O> { using T = OpXor<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_AND, K, O> { using T = OpAnd<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_OR, K, O> { using T = OpOr<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_BLEND_OVER_KEY, K, O> { using T = OpBlendOverKey<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_ANDNOT, K, O> { using T = OpAndNot<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_ADD, K, O> { using T = OpAdd<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_MONO, K, O> { using T = OpMono<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_SUB, K, O> { using T = OpSub<D>; };
+template <class D, bool K, bool O> struct OpOf<D, INK_BLEND_EXCEPT, K, O> { using T = OpBlendExcept<D>; };
 
 }  // namespace ink
 }  // namespace quarls

@@ -26,30 +26,6 @@ bool ExactTurn(float degrees, Turn* out) {
     return true;
 }
 
-// Per-depth access for the bilinear form.
-struct Depth8 {
-    static constexpr int kBytes = 1;
-    static uint32_t Rgb(const uint8_t* p, const PaletteView* palette) {
-        return palette ? RgbOf(palette->entries[*p]) : 0;
-    }
-    static bool IsFill(const uint8_t*, uint32_t rgb, uint32_t fillRgb, uint32_t) { return rgb == fillRgb; }
-    static void Put(uint8_t* p, uint32_t rgb, const PixelBlock* s) {
-        *p = uint8_t(MatchPaletteIndex(s->palette, rgb, SearchCapabilities(s)));
-    }
-};
-
-template <class F>
-struct DepthOf {
-    static constexpr int kBytes = F::kBytes;
-    static uint32_t Rgb(const uint8_t* p, const PaletteView*) { return F::ToRgb(F::Load(p)); }
-    // 24 and 32 bits compare stored values (32: the whole word), 15 and 16
-    // bits the colours they stand for.
-    static bool IsFill(const uint8_t* p, uint32_t rgb, uint32_t fillRgb, uint32_t fillNative) {
-        return F::kBits >= 24 ? F::Load(p) == fillNative : rgb == fillRgb;
-    }
-    static void Put(uint8_t* p, uint32_t rgb, const PixelBlock*) { F::StoreColor(p, F::FromRgb(rgb)); }
-};
-
 template <int N>
 inline void StoreValue(uint8_t* p, uint32_t value) {
     for (int i = 0; i < N; ++i) p[i] = uint8_t(value >> (8 * i));
@@ -96,22 +72,29 @@ void RotateNearestAt(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fil
     });
 }
 
-template <class D>
+// Source colours are read, and results matched, in the source's palette (an
+// 8-bit source without one reads as black and matches to index 0).
+template <class F>
 void RotateBilinearAt(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fillRgb,
                       uint32_t fillNative, bool fillKey) {
     const int32_t sw = s->width, sh = s->height;
-    const PaletteView* palette = s->palette;
-    WalkTurn<D::kBytes>(d, s, turn, [&](uint8_t* out, float u, float v) {
+    const PaletteContext palette = PaletteOf(s);
+    // 24 and 32 bits compare stored values (32: the whole word), the others
+    // the colours they stand for.
+    auto isFill = [&](const uint8_t* p, uint32_t rgb) {
+        return F::kBits >= 24 ? F::Load(p) == fillNative : rgb == fillRgb;
+    };
+    WalkTurn<F::kBytes>(d, s, turn, [&](uint8_t* out, float u, float v) {
         if (!(u >= 0 && v >= 0 && u < float(sw) && v < float(sh))) {
-            StoreValue<D::kBytes>(out, fillNative);
+            StoreValue<F::kBytes>(out, fillNative);
             return;
         }
         const int32_t x0 = int32_t(u), y0 = int32_t(v);
         const float fx = u - float(x0), fy = v - float(y0);
         const uint8_t* p = s->PixelAt(x0, y0);
-        const uint32_t centre = D::Rgb(p, palette);
-        if (fillKey && D::IsFill(p, centre, fillRgb, fillNative)) {
-            StoreValue<D::kBytes>(out, fillNative);
+        const uint32_t centre = F::ToRgb(palette, F::Load(p));
+        if (fillKey && isFill(p, centre)) {
+            StoreValue<F::kBytes>(out, fillNative);
             return;
         }
         // A neighbour outside the source, or a keyed one, counts as the
@@ -119,8 +102,8 @@ void RotateBilinearAt(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fi
         auto neighbour = [&](int32_t x, int32_t y) {
             if (x >= sw || y >= sh) return centre;
             const uint8_t* q = s->PixelAt(x, y);
-            const uint32_t rgb = D::Rgb(q, palette);
-            return fillKey && D::IsFill(q, rgb, fillRgb, fillNative) ? centre : rgb;
+            const uint32_t rgb = F::ToRgb(palette, F::Load(q));
+            return fillKey && isFill(q, rgb) ? centre : rgb;
         };
         const uint32_t n11 = neighbour(x0 + 1, y0 + 1), n01 = neighbour(x0, y0 + 1),
                        n10 = neighbour(x0 + 1, y0);
@@ -133,7 +116,7 @@ void RotateBilinearAt(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fi
             sum += float((n10 >> shift) & 0xFF) * w10;
             rgb |= (uint32_t(sum) & 0xFF) << shift;
         }
-        D::Put(out, rgb, s);
+        F::StoreColor(out, F::FromRgb(palette, rgb));
     });
 }
 
@@ -192,42 +175,30 @@ void TurnBox(int32_t* w, int32_t* h, int32_t* hot, int32_t* action, float degree
 }
 
 uint32_t FillValueOf(const PixelBlock* block, uint32_t rgb) {
-    switch (block->bitsPerPixel) {
-        case 8: return uint32_t(MatchPaletteIndex(block->palette, rgb & 0xFFFFFF, SearchCapabilities(block)));
-        case 15: return Format15::FromRgb(rgb);
-        case 16: return Format16::FromRgb(rgb);
-        default: return Format24::FromRgb(rgb);  // 32 bits: fourth byte 0
-    }
+    return WithDepth(block->depthIndex, [&](auto format) {
+        return decltype(format)::FromRgb(PaletteOf(block), rgb & 0xFFFFFF);
+    });
 }
 
+// Nearest pixels and quarter turns move stored values as bytes.
 void RotateNearest(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fillNative) {
-    switch (s->bytesPerPixel) {
-        case 1: return RotateNearestAt<1>(d, s, turn, fillNative);
-        case 2: return RotateNearestAt<2>(d, s, turn, fillNative);
-        case 3: return RotateNearestAt<3>(d, s, turn, fillNative);
-        case 4: return RotateNearestAt<4>(d, s, turn, fillNative);
-    }
+    WithDepth(s->depthIndex, [&](auto format) {
+        RotateNearestAt<decltype(format)::kBytes>(d, s, turn, fillNative);
+    });
 }
 
 void RotateBilinear(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fillRgb,
                     uint32_t fillNative, bool fillKey) {
-    switch (s->bitsPerPixel) {
-        case 8: return RotateBilinearAt<Depth8>(d, s, turn, fillRgb, fillNative, fillKey);
-        case 15: return RotateBilinearAt<DepthOf<Format15>>(d, s, turn, fillRgb, fillNative, fillKey);
-        case 16: return RotateBilinearAt<DepthOf<Format16>>(d, s, turn, fillRgb, fillNative, fillKey);
-        case 24: return RotateBilinearAt<DepthOf<Format24>>(d, s, turn, fillRgb, fillNative, fillKey);
-        case 32: return RotateBilinearAt<DepthOf<Format32>>(d, s, turn, fillRgb, fillNative, fillKey);
-    }
+    WithDepth(s->depthIndex, [&](auto format) {
+        RotateBilinearAt<decltype(format)>(d, s, turn, fillRgb, fillNative, fillKey);
+    });
 }
 
 void RotateQuarter(PixelBlock* d, const PixelBlock* s, bool clockwise) {
     if (d->width < s->height || d->height < s->width) return;
-    switch (s->bytesPerPixel) {
-        case 1: return RotateQuarterAt<1>(d, s, clockwise);
-        case 2: return RotateQuarterAt<2>(d, s, clockwise);
-        case 3: return RotateQuarterAt<3>(d, s, clockwise);
-        case 4: return RotateQuarterAt<4>(d, s, clockwise);
-    }
+    WithDepth(s->depthIndex, [&](auto format) {
+        RotateQuarterAt<decltype(format)::kBytes>(d, s, clockwise);
+    });
 }
 
 }  // namespace quarls

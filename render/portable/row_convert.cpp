@@ -1,60 +1,25 @@
 #include "render/portable/row_convert.h"
 
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-#include "render/portable/pixel_format.h"
-
 namespace quarls {
 
 namespace {
 
-// 8 bits: an index into a palette, read and written through the context.
-struct Format8 {
-    static constexpr int kBytes = 1;
-};
-
-template <class F>
-struct Reader {
-    static uint32_t Native(const uint8_t* p) { return F::Load(p); }
-    static uint32_t Rgb(uint32_t native, const RowConvertContext&) { return F::ToRgb(native); }
-    static bool IsBlack(uint32_t native, uint32_t) { return F::IsBlack(native); }
-};
-template <>
-struct Reader<Format8> {
-    static uint32_t Native(const uint8_t* p) { return *p; }
-    static uint32_t Rgb(uint32_t index, const RowConvertContext& c) {
-        return RgbOf(c.sourcePalette[index]);
-    }
-    static bool IsBlack(uint32_t, uint32_t rgb) { return rgb == 0; }
-};
-
-template <class F>
-struct Writer {
-    static constexpr bool kNeverZero = F::kBytes == 2;
-    static uint32_t FromRgb(uint32_t rgb, const RowConvertContext&) { return F::FromRgb(rgb); }
-    static void Store(uint8_t* p, uint32_t native) { F::StoreWhole(p, native); }
-};
-template <>
-struct Writer<Format8> {
-    static constexpr bool kNeverZero = false;
-    static uint32_t FromRgb(uint32_t rgb, const RowConvertContext& c) {
-        return uint32_t(MatchPaletteIndex(c.destPalette, rgb, c.capabilities));
-    }
-    static void Store(uint8_t* p, uint32_t index) { *p = uint8_t(index); }
-};
-
+// Through the RGB value; into 15 and 16 bits a pixel that is not black never
+// becomes the transparent word 0.
 template <class S, class D>
-void ConvertRow(uint8_t* dest, const uint8_t* src, int32_t count, const RowConvertContext& c) {
+void ConvertRow(uint8_t* dest, const uint8_t* src, int32_t count, const PaletteContext& c) {
     for (int32_t i = 0; i < count; ++i, src += S::kBytes, dest += D::kBytes) {
-        const uint32_t native = Reader<S>::Native(src);
-        const uint32_t rgb = Reader<S>::Rgb(native, c);
-        uint32_t out = Writer<D>::FromRgb(rgb, c);
-        if (Writer<D>::kNeverZero && out == 0 && !Reader<S>::IsBlack(native, rgb)) out = 1;
-        Writer<D>::Store(dest, out);
+        const uint32_t stored = S::Load(src);
+        uint32_t out = D::FromRgb(c, S::ToRgb(c, stored));
+        if (D::kBytes == 2 && out == 0 && !S::IsBlack(c, stored)) out = 1;
+        D::Store(dest, out);
     }
 }
 
@@ -68,7 +33,7 @@ inline uint32_t Reduce32To16(uint32_t n) {
 
 template <>
 void ConvertRow<Format32, Format16>(uint8_t* dest, const uint8_t* src, int32_t count,
-                                    const RowConvertContext&) {
+                                    const PaletteContext&) {
     int32_t i = 0;
 #if defined(__SSE2__)
     // Red and blue moved into place by one multiply-add (blue x 4, red x
@@ -102,7 +67,7 @@ void ConvertRow<Format32, Format16>(uint8_t* dest, const uint8_t* src, int32_t c
 // 16 -> 32 bits: channels shifted up with zero low bits, fourth byte 0.
 template <>
 void ConvertRow<Format16, Format32>(uint8_t* dest, const uint8_t* src, int32_t count,
-                                    const RowConvertContext&) {
+                                    const PaletteContext&) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i red = _mm_set1_epi32(0xF80000), green = _mm_set1_epi32(0xFC00),
@@ -131,7 +96,7 @@ void ConvertRow<Format16, Format32>(uint8_t* dest, const uint8_t* src, int32_t c
 // pixels byte by byte.
 template <>
 void ConvertRow<Format24, Format32>(uint8_t* dest, const uint8_t* src, int32_t count,
-                                    const RowConvertContext&) {
+                                    const PaletteContext&) {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i m0 = _mm_set_epi32(0, 0, 0, 0xFFFFFF), m1 = _mm_set_epi32(0, 0, 0xFFFFFF, 0),
@@ -155,30 +120,21 @@ void ConvertRow<Format24, Format32>(uint8_t* dest, const uint8_t* src, int32_t c
 }
 
 template <int Bytes>
-void CopyRow(uint8_t* dest, const uint8_t* src, int32_t count, const RowConvertContext&) {
+void CopyRow(uint8_t* dest, const uint8_t* src, int32_t count, const PaletteContext&) {
     std::memmove(dest, src, static_cast<size_t>(count) * Bytes);
 }
-
-
-const RowConverter kConverters[5][5] = {
-    {CopyRow<1>, ConvertRow<Format8, Format15>, ConvertRow<Format8, Format16>,
-     ConvertRow<Format8, Format24>, ConvertRow<Format8, Format32>},
-    {ConvertRow<Format15, Format8>, CopyRow<2>, ConvertRow<Format15, Format16>,
-     ConvertRow<Format15, Format24>, ConvertRow<Format15, Format32>},
-    {ConvertRow<Format16, Format8>, ConvertRow<Format16, Format15>, CopyRow<2>,
-     ConvertRow<Format16, Format24>, ConvertRow<Format16, Format32>},
-    {ConvertRow<Format24, Format8>, ConvertRow<Format24, Format15>, ConvertRow<Format24, Format16>,
-     CopyRow<3>, ConvertRow<Format24, Format32>},
-    {ConvertRow<Format32, Format8>, ConvertRow<Format32, Format15>, ConvertRow<Format32, Format16>,
-     ConvertRow<Format32, Format24>, CopyRow<4>},
-};
 
 }  // namespace
 
 RowConverter RowConverterFor(int sourceDepthIndex, int destDepthIndex) {
-    if (sourceDepthIndex < 0 || sourceDepthIndex > 4 || destDepthIndex < 0 || destDepthIndex > 4)
-        return nullptr;
-    return kConverters[sourceDepthIndex][destDepthIndex];
+    return WithDepth(sourceDepthIndex, [&](auto source) {
+        return WithDepth(destDepthIndex, [&](auto dest) -> RowConverter {
+            using S = decltype(source);
+            using D = decltype(dest);
+            if constexpr (std::is_same_v<S, D>) return CopyRow<S::kBytes>;
+            else return ConvertRow<S, D>;
+        });
+    });
 }
 
 int MatchPaletteIndex(PaletteView* palette, uint32_t rgb, uint32_t capabilities) {

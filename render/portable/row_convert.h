@@ -8,21 +8,17 @@
 #pragma once
 #include <cstdint>
 
-#include "render/portable/pixel_block.h"
+#include "render/portable/pixel_format.h"
 
 namespace quarls {
 
-struct RowConvertContext {
-    const PaletteColor* sourcePalette;  // 8-bit sources: 256 entries
-    PaletteView* destPalette;           // 8-bit destinations
-    uint32_t capabilities;              // palette search form
-};
-
+// The context's entries are the 8-bit source's palette; its match palette is
+// the 8-bit destination's.
 typedef void (*RowConverter)(uint8_t* dest, const uint8_t* src, int32_t count,
-                             const RowConvertContext& context);
+                             const PaletteContext& context);
 
-// The converter from one depth index to another (0..4 each). Equal depths
-// copy the bytes.
+// The converter from one depth index to another (0..4 each; null
+// otherwise). Equal depths copy the bytes.
 RowConverter RowConverterFor(int sourceDepthIndex, int destDepthIndex);
 
 }  // namespace quarls

@@ -12,14 +12,6 @@ namespace quarls {
 namespace test {
 namespace {
 
-// The conversion of one pixel: through 8-bit channels; into 16 bits a pixel
-// that is not black (at 32 bits: whole word not 0) never becomes 0.
-uint32_t ConvertModel(int from, int to, uint32_t v) {
-    uint32_t out = RefEncode(to, RefDecode(from, v, nullptr), nullptr, false);
-    if (to == 2 && out == 0 && v != 0) out = 1;
-    return out;
-}
-
 TEST(BlitConvert, FastConversionsOfEveryShortWidth) {
     const int pairs[][2] = {{4, 2}, {2, 4}, {3, 4}};
     const uint32_t nearBlack[] = {0, 1, 0x070307, 0x01000000, 0xFF000000, 0x080000, 0x000400, 0x000008};
@@ -35,7 +27,7 @@ TEST(BlitConvert, FastConversionsOfEveryShortWidth) {
             ASSERT_EQ(s.Routines().ConvertRows(&d.b, 0, 0, d.b.pitch, &s.b, 0, 0, w, 3), 1);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < w; ++x)
-                    ASSERT_EQ(d.Raw(x, y), ConvertModel(from, to, s.Raw(x, y)))
+                    ASSERT_EQ(d.Raw(x, y), RefConvert(from, to, s.Raw(x, y), nullptr, nullptr, false))
                         << from << " -> " << to << " width " << w << " at " << x << std::hex << " source "
                         << s.Raw(x, y);
         }

@@ -60,6 +60,28 @@ inline uint32_t RefEncode(int depth, Channels c, PaletteView* palette, bool mmx)
     }
 }
 
+// A pixel of one depth converted into another, as conversions do it: the
+// same depth keeps the value; otherwise decoded (8 bits: in the source's
+// palette) and encoded, where into 8 bits black is index 0 and a colour that
+// the entry at its red byte holds exactly is that index, and into 15 and 16
+// bits a pixel that is not black (at 32 bits: whole word not 0) never
+// becomes 0.
+inline uint32_t RefConvert(int from, int to, uint32_t v, const PaletteView* sourcePalette,
+                           PaletteView* destPalette, bool mmx) {
+    if (from == to) return v;
+    const Channels c = RefDecode(from, v, sourcePalette);
+    const uint32_t rgb = RgbOfChannels(c);
+    if (to == 0) {
+        if (rgb == 0) return 0;
+        if (RgbOfChannels(RefDecode(0, c.r, destPalette)) == rgb) return c.r;
+        return RefEncode(0, c, destPalette, mmx);
+    }
+    const uint32_t blackBits[5] = {0, 0x7FFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
+    const bool black = from == 0 ? rgb == 0 : (v & blackBits[from]) == 0;
+    const uint32_t out = RefEncode(to, c, destPalette, mmx);
+    return (to == 1 || to == 2) && out == 0 && !black ? 1 : out;
+}
+
 inline uint32_t RefWordMask(int depth) {
     const uint32_t masks[5] = {0xFF, 0xFFFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF};
     return masks[depth];

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/portable/routine_table.h"
+#include "tests/support/pixel_access.h"
 
 namespace quarls {
 namespace test {
@@ -66,33 +67,22 @@ public:
     }
 
     uint32_t Raw(int x, int y) const {
-        const uint8_t* p = b.PixelAt(x, y);
-        uint32_t v = 0;
-        for (int i = 0; i < b.bytesPerPixel; ++i) v |= uint32_t(p[i]) << (8 * i);
-        return v;
+        return ReadPixel(b.firstRow, b.pitch, b.bytesPerPixel, x, y);
     }
     void SetRaw(int x, int y, uint32_t v) {
-        uint8_t* p = b.PixelAt(x, y);
-        for (int i = 0; i < b.bytesPerPixel; ++i) p[i] = uint8_t(v >> (8 * i));
+        WritePixel(b.firstRow, b.pitch, b.bytesPerPixel, x, y, v);
     }
 
     // Every byte of every row (and of the alpha plane) from the generator.
     void FillRandom(std::mt19937& random) {
-        for (int y = 0; y < b.height; ++y)
-            for (int i = 0; i < b.width * b.bytesPerPixel; ++i) b.PixelAt(0, y)[i] = uint8_t(random());
+        FillRandomPixels(b.firstRow, b.pitch, b.bytesPerPixel, b.width, b.height, random);
         if (b.alphaMemory)
-            for (int y = 0; y < b.height; ++y)
-                for (int x = 0; x < b.width; ++x) AlphaAt(x, y) = uint8_t(random());
+            FillRandomPixels(b.alphaFirstRow, b.alphaPitch, 1, b.width, b.height, random);
     }
 
     // The pixel bytes row by row, without padding, for comparisons.
     std::vector<uint8_t> Rows() const {
-        std::vector<uint8_t> out;
-        for (int y = 0; y < b.height; ++y) {
-            const uint8_t* row = b.PixelAt(0, y);
-            out.insert(out.end(), row, row + size_t(b.width) * b.bytesPerPixel);
-        }
-        return out;
+        return PixelRows(b.firstRow, b.pitch, b.bytesPerPixel, b.width, b.height);
     }
 
     // A fresh block with the same depth, size, layout and bytes.

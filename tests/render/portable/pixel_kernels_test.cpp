@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "render/portable/routine_table.h"
+#include "tests/support/pixel_access.h"
 
 namespace quarls {
 namespace {
@@ -30,10 +31,7 @@ struct Block {
     }
     const PixelRoutines& r() const { return *b.pixelRoutines; }
     uint32_t Raw(int x, int y) const {
-        const uint8_t* p = b.PixelAt(x, y);
-        uint32_t v = 0;
-        for (int i = 0; i < b.bytesPerPixel; ++i) v |= uint32_t(p[i]) << (8 * i);
-        return v;
+        return test::ReadPixel(b.firstRow, b.pitch, b.bytesPerPixel, x, y);
     }
 };
 

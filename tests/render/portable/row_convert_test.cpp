@@ -79,7 +79,7 @@ void CheckRow(int from, int to, const std::vector<uint32_t>& sources, const Pale
         for (int k = 0; k < kBytes[from]; ++k) in[i * kBytes[from] + k] = uint8_t(sources[i] >> (8 * k));
     std::vector<uint8_t> out(sources.size() * kBytes[to] + 1, 0xAB);
     PaletteView dest = pal.dest;  // no inverse table: every colour searched exactly
-    RowConvertContext context{pal.source.entries, &dest, 0};
+    PaletteContext context{pal.source.entries, &dest, 0};
     RowConverterFor(from, to)(out.data(), in.data(), int32_t(sources.size()), context);
     int wrong = 0;
     for (size_t i = 0; i < sources.size() && wrong < 5; ++i) {
@@ -120,7 +120,7 @@ TEST(RowConvert, EightTwentyFourAndThirtyTwoBitSourcesAgainstTheModel) {
 TEST(RowConvert, NeverZeroCases) {
     const Palettes pal(1);
     PaletteView dest = pal.dest;
-    RowConvertContext c{pal.source.entries, &dest, 0};
+    PaletteContext c{pal.source.entries, &dest, 0};
     struct Case { int from, to; std::vector<uint8_t> in; uint32_t want; } cases[] = {
         {3, 2, {3, 2, 1}, 0x0001},        // 24-bit (1, 2, 3) into 16 bits
         {3, 2, {0, 0, 0}, 0x0000},        // black stays 0
@@ -138,7 +138,7 @@ TEST(RowConvert, NeverZeroCases) {
 
 TEST(RowConvert, ThirtyTwoBitDestinationsGetFourthByteZero) {
     const Palettes pal(2);
-    RowConvertContext c{pal.source.entries, nullptr, 0};
+    PaletteContext c{pal.source.entries, nullptr, 0};
     const uint8_t in[3] = {1, 2, 3};
     uint8_t out[4] = {9, 9, 9, 9};
     RowConverterFor(3, 4)(out, in, 1, c);
@@ -153,7 +153,7 @@ TEST(RowConvert, EightBitDestinationUsesAndFillsTheInverseTable) {
     std::vector<uint8_t> inverse(kInverseTableSize);
     FillInverseTable(inverse.data(), pal.entries);
     pal.inverseTable = inverse.data();
-    RowConvertContext c{nullptr, &pal, 0};
+    PaletteContext c{nullptr, &pal, 0};
     const uint8_t pureRed[4] = {0, 0, 255, 0};  // blue, green, red, fourth
     uint8_t out = 0;
     RowConverterFor(4, 0)(&out, pureRed, 1, c);
@@ -165,7 +165,7 @@ TEST(RowConvert, EightBitDestinationUsesAndFillsTheInverseTable) {
 }
 
 TEST(RowConvert, EightBitDestinationWithoutPaletteGivesZero) {
-    RowConvertContext c{nullptr, nullptr, 0};
+    PaletteContext c{nullptr, nullptr, 0};
     const uint8_t in[3] = {10, 20, 30};
     uint8_t out = 7;
     RowConverterFor(3, 0)(&out, in, 1, c);
