@@ -4,24 +4,27 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <random>
 #include <vector>
 
 #include "surface/surface_impl.h"
+#include "tests/support/pixel_access.h"
 
 namespace test_pixels {
+
+using quarls::test::FillRandomPixels;
+using quarls::test::PixelRows;
+using quarls::test::ReadPixel;
+using quarls::test::WritePixel;
 
 inline uint8_t* Row(cSurfaceImplementation* s, int y) { return s->firstRow + intptr_t(y) * s->pitch; }
 
 // The stored value of a pixel (its bytes, little-endian).
 inline uint32_t Raw(cSurfaceImplementation* s, int x, int y) {
-    uint32_t v = 0;
-    std::memcpy(&v, Row(s, y) + intptr_t(x) * s->bytesPerPixel, s->bytesPerPixel);
-    return v;
+    return ReadPixel(s->firstRow, s->pitch, s->bytesPerPixel, x, y);
 }
 inline void SetRaw(cSurfaceImplementation* s, int x, int y, uint32_t v) {
-    std::memcpy(Row(s, y) + intptr_t(x) * s->bytesPerPixel, &v, s->bytesPerPixel);
+    WritePixel(s->firstRow, s->pitch, s->bytesPerPixel, x, y, v);
 }
 inline uint8_t& AlphaAt(cSurfaceImplementation* s, int x, int y) {
     return s->alphaFirstRow[intptr_t(y) * s->alphaPitch + x];
@@ -29,8 +32,7 @@ inline uint8_t& AlphaAt(cSurfaceImplementation* s, int x, int y) {
 
 // Random bytes in every pixel; the alpha plane is left alone.
 inline void FillRandomPixels(cSurfaceImplementation* s, std::mt19937& random) {
-    for (int y = 0; y < s->height; ++y)
-        for (int i = 0; i < s->width * s->bytesPerPixel; ++i) Row(s, y)[i] = uint8_t(random());
+    FillRandomPixels(s->firstRow, s->pitch, s->bytesPerPixel, s->width, s->height, random);
 }
 // Random bytes in every pixel, then in the alpha plane when there is one.
 inline void FillRandomPixelsAndAlpha(cSurfaceImplementation* s, std::mt19937& random) {
@@ -42,10 +44,7 @@ inline void FillRandomPixelsAndAlpha(cSurfaceImplementation* s, std::mt19937& ra
 
 // The pixel bytes row by row, without padding.
 inline std::vector<uint8_t> PixelBytes(cSurfaceImplementation* s) {
-    std::vector<uint8_t> out;
-    for (int y = 0; y < s->height; ++y)
-        out.insert(out.end(), Row(s, y), Row(s, y) + size_t(s->width) * s->bytesPerPixel);
-    return out;
+    return PixelRows(s->firstRow, s->pitch, s->bytesPerPixel, s->width, s->height);
 }
 // The pixel bytes, then the alpha bytes when there is an alpha plane.
 inline std::vector<uint8_t> PixelAndAlphaBytes(cSurfaceImplementation* s) {
