@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "demo/scene.h"
+#include "frame/application.h"
+#include "frame/frames.h"
 #include "surface/library_startup.h"
 #include "surface/surface.h"
 
@@ -123,6 +125,72 @@ void ShowInWindow(cSurface& canvas) {
     if (window) DestroyWindow(window);
 }
 
+// Shows the scene through a sprite frame window of an application: the scene
+// copied into a DIB section that becomes the frame surface, which the frame
+// window repaints itself from; the corner is read back from the window.
+void ShowThroughFrame(cSurface& canvas) {
+    const int w = canvas.GetWidth(), h = canvas.GetHeight();
+    AppRecord* app = CreateApplication(GetModuleHandleA(nullptr), nullptr);
+    if (!app) {
+        std::printf("Frame: the application could not be made\n");
+        return;
+    }
+    const uint16_t mode = SetAppDisplayMode(app, 0);
+    WNDCLASSA frameClass{};
+    frameClass.lpfnWndProc = FrameWindowProc;
+    frameClass.cbWndExtra = sizeof(void*);
+    frameClass.hInstance = GetModuleHandleA(nullptr);
+    frameClass.lpszClassName = "quarls_demo_frame";
+    RegisterClassA(&frameClass);
+    FrameDescriptor d{};
+    d.size = static_cast<int32_t>(kDescriptorBaseSize);
+    d.instance = frameClass.hInstance;
+    d.width = -w;  // client sizes
+    d.height = -h;
+    d.style = WS_POPUP | WS_VISIBLE;
+    d.title = "quarls demo frame";
+    d.className = frameClass.lpszClassName;
+    d.cursor = reinterpret_cast<HCURSOR>(1);
+    d.background = 0xFFFFFF;  // a colour, for a sprite frame
+    d.kind = 1;
+    FrameRecord* frame = CreateFrame(app, &d);
+    if (reinterpret_cast<uintptr_t>(frame) <= 2) {
+        std::printf("Frame: the frame window could not be made (result %d)\n",
+                    static_cast<int>(reinterpret_cast<uintptr_t>(frame)));
+        DestroyApplication(app);
+        return;
+    }
+    // The frame owns its surface handle from here on.
+    cSurface* proto = nullptr;
+    cSurface::GetSurfacePrototype(&proto, 32, SURFACE_TYPE_DIB_SECTION, 0);
+    cSurface* scene = cSurface::NewSurface();
+    const bool made = scene && proto && scene->Create(w, h, *proto) &&
+                      canvas.impl->Blit(scene->impl, 0, 0, 0, 0, w, h, BLIT_OPAQUE, 0, 0, 0);
+    if (made) {
+        AttachFrameSurface(frame, scene);
+    } else {
+        cSurface::DeleteSurface(scene);
+    }
+    HWND window = GetFrameWindow(frame);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+    PumpMessages();
+    RECT client{};
+    GetClientRect(window, &client);
+    HDC dc = GetDC(window);
+    const COLORREF corner = GetPixel(dc, w - 1, h - 1);
+    ReleaseDC(window, dc);
+    uint32_t expected = 0;
+    canvas.impl->GetPixelRGB(w - 1, h - 1, &expected);
+    std::printf("Frame: application (library version %d, display mode %d), sprite frame %ldx%ld "
+                "showing the scene: %s (corner pixel %06X, scene %06X)\n",
+                static_cast<int>(GetLibraryVersion()), static_cast<int>(mode),
+                static_cast<long>(client.right), static_cast<long>(client.bottom),
+                made && corner == expected ? "yes" : "FAILED", static_cast<unsigned>(corner),
+                static_cast<unsigned>(expected));
+    DestroyApplication(app);  // destroys the frame, its window and its surface
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +232,7 @@ int main(int argc, char** argv) {
                         canvas.SaveBMPFile(path.c_str(), 0) ? "yes" : "FAILED");
         }
         ShowInWindow(canvas);
+        ShowThroughFrame(canvas);
     } else {
         std::printf("  the canvas could not be made\n");
     }

@@ -97,19 +97,38 @@ TEST_LOG_TAG="-8-bit" xvfb-run -a -s "-screen 0 1024x768x8" \
 grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 \([a-z_]*\):/wine64 \1 (8-bit display):/"
 count "$log"
 
-echo "== x86-64 full-screen tests in a virtual desktop"
-log="$build/logs/wine-full-screen.log"
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  source scripts/wine-env.sh; wine_env "$1"; wine_session
-  cd "$1/bin" && QUARLS_FULLSCREEN_DESKTOP=1 "$WINE" explorer /desktop=quarls,1024x768 \
-    gdi_tests.exe --gtest_brief=1 --gtest_filter="FullScreen.*"' _ "$(cd "$build/x64" && pwd)" > "$log" 2>&1
-p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
-f=$(sed -n 's/^ *\([0-9]*\) FAILED TESTS*$/\1/p' "$log" | tail -1)
-[ -z "$p" ] && [ -z "$f" ] && f=1
-[ "${f:-0}" -gt 0 ] && { tail -40 "$log"; status=1; }
-echo "wine64 gdi_tests (virtual desktop): ${p:-0} passed, ${f:-0} failed"
-total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
-# ---- end of the GDI steps ----
+# Full-screen tests switch display modes, which works only inside Wine's
+# virtual desktop: one program with a test filter, counted like the others.
+virtual_desktop_tests() {  # program filter
+  local program=$1 filter=$2 log="$build/logs/wine-full-screen-$1.log" p f
+  echo "== x86-64 $program full-screen tests in a virtual desktop"
+  xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    source scripts/wine-env.sh; wine_env "$1"; wine_session
+    cd "$1/bin" && QUARLS_FULLSCREEN_DESKTOP=1 "$WINE" explorer /desktop=quarls,1024x768 \
+      "$2.exe" --gtest_brief=1 --gtest_filter="$3"' _ "$(cd "$build/x64" && pwd)" "$program" "$filter" \
+    > "$log" 2>&1
+  p=$(sed -n 's/.*\[  PASSED  \] \([0-9]*\) test.*/\1/p' "$log" | tail -1)
+  f=$(sed -n 's/^ *\([0-9]*\) FAILED TESTS*$/\1/p' "$log" | tail -1)
+  [ -z "$p" ] && [ -z "$f" ] && f=1
+  [ "${f:-0}" -gt 0 ] && { tail -40 "$log"; status=1; }
+  echo "wine64 $program (virtual desktop): ${p:-0} passed, ${f:-0} failed"
+  total_pass=$((total_pass + ${p:-0})) total_fail=$((total_fail + ${f:-0}))
+}
+virtual_desktop_tests gdi_tests 'FullScreen.*'
+virtual_desktop_tests frame_tests 'FrameFullScreen*'
+# ---- end of the GDI and frame full-screen steps ----
+
+# ---- application palettes: 8-bit display ----
+# Realising the application palette in frames' window DCs, once more on an
+# 8-bit display, where the palette really reaches the display.
+echo "== x86-64 application palette tests, 8-bit display"
+log="$build/logs/wine-frame-8-bit.log"
+GTEST_FILTER="AppPalette.*" TEST_LOG_TAG="-frame-8-bit" \
+  xvfb-run -a -s "-screen 0 1024x768x8" \
+  bash scripts/run-wine-tests.sh "$build/x64" frame_tests > "$log" 2>&1 || status=1
+grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 frame_tests:/wine64 frame_tests (8-bit display):/"
+count "$log"
+# ---- end of the application palette step ----
 
 echo "== i686 product suite under emulation"
 log="$build/logs/i686.log"

@@ -19,6 +19,7 @@ wchar_t g_fileName[kFileNameCapacity] = L"";
 int g_displayDepthCode = 8;
 bool g_isNT = true;
 ThreadEndHandler g_threadEndHandler = nullptr;
+ThreadEndHandler g_libraryEndHandler = nullptr;
 
 // The threads that called InitSurfaceLibrary, with their unmatched calls;
 // their number is the library's user count. Changed under the library lock.
@@ -80,6 +81,7 @@ bool LibraryProcessAttach(HINSTANCE module) {
 
 void LibraryProcessDetach(bool processEnding) {
     if (processEnding) return;
+    if (g_libraryEndHandler) g_libraryEndHandler();
     FreeSurfaceLibrary();
     // Whatever other threads still hold: the prototypes go before the palette
     // lists that hold their palettes.
@@ -112,6 +114,7 @@ const wchar_t* LibraryFileName() { return g_fileName; }
 int DisplayDepthCode() { return g_displayDepthCode; }
 bool IsNTFamily() { return g_isNT; }
 void SetThreadEndHandler(ThreadEndHandler handler) { g_threadEndHandler = handler; }
+void SetLibraryEndHandler(ThreadEndHandler handler) { g_libraryEndHandler = handler; }
 
 }  // namespace quarls
 

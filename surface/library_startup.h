@@ -34,5 +34,8 @@ bool IsNTFamily();
 // free when a thread ends, before the thread's palettes go.
 using ThreadEndHandler = void (*)();
 void SetThreadEndHandler(ThreadEndHandler handler);
+// Likewise for the library's unload (not at process exit): the unloading
+// thread's state and any process-wide slot of those parts.
+void SetLibraryEndHandler(ThreadEndHandler handler);
 
 }  // namespace quarls
