@@ -1,6 +1,7 @@
 #include "gdi/copy_dc_scaled.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/memory_blocks.h"
 #include "render/portable/bitmap_format.h"
@@ -17,6 +18,16 @@ struct LogPalette256 {
     WORD count;
     PALETTEENTRY entries[256];
 };
+
+// A side of the target size, truncated; a negative side mirrors. False when
+// its magnitude has no 32-bit value (INT32_MIN included), as when the aspect
+// of a mirrored destination scales the other side past it.
+bool TargetSide(double exact, int32_t* side) {
+    const double truncated = std::trunc(exact);
+    if (!(std::fabs(truncated) <= INT32_MAX)) return false;
+    *side = int32_t(truncated);
+    return true;
+}
 
 void DispatchWaitingMessages() {
     MSG message;
@@ -77,12 +88,15 @@ int32_t CopyDCScaled(HDC source, HDC target, int32_t srcX, int32_t srcY, int32_t
                      int32_t destHeight, BOOL pumpMessages, BOOL keepAspect) {
     if (pumpMessages) DispatchWaitingMessages();
     if (!source || !target || srcWidth <= 0 || srcHeight <= 0) return 0;
-    int32_t width = destWidth, height = destHeight;
+    double exactWidth = destWidth, exactHeight = destHeight;
     if (keepAspect) {
         const double scale = std::min(double(destWidth) / srcWidth, double(destHeight) / srcHeight);
-        width = int32_t(srcWidth * scale);
-        height = int32_t(srcHeight * scale);
+        exactWidth = srcWidth * scale;
+        exactHeight = srcHeight * scale;
     }
+    // GDI cannot scale to a side without a 32-bit magnitude: refused here.
+    int32_t width = 0, height = 0;
+    if (!TargetSide(exactWidth, &width) || !TargetSide(exactHeight, &height)) return 0;
 
     BitmapInfo256 info{};
     uint8_t* rows = ReadSourceDib(source, srcX, srcY, srcWidth, srcHeight, &info);

@@ -148,7 +148,8 @@ public:
     const char* GetFileName() override;
     const wchar_t* GetFileNameW() override;
 
-    // Allocates an owned block of size bytes to be filled through GetBuffer.
+    // Allocates an owned block of size bytes to be filled through GetBuffer;
+    // FILE_ERR_NOMEM, with nothing allocated, past kSizeLimit (2 GiB - 1).
     uint32_t Create(uint32_t size);
     // Reads the caller's block, which the stream never frees.
     uint32_t Attach(const void* data, uint32_t size);

@@ -1,6 +1,7 @@
 // CInputMemFile: a reader over a block of memory, the caller's or its own.
 #include "io/input_file.h"
 #include "core/memory_blocks.h"
+#include "core/portable/sizes.h"
 #include "core/scalar_delete.h"
 #include "core/vtable_exports.h"
 
@@ -47,6 +48,8 @@ const wchar_t* CInputMemFile::GetFileNameW() { return nullptr; }
 
 uint32_t CInputMemFile::Create(uint32_t size) {
     FreeOwnedBlock();
+    // No stream addresses more than kSizeLimit bytes.
+    if (size > quarls::kSizeLimit) return FILE_ERR_NOMEM;
     uint8_t* block = nullptr;
     if (!MemAlloc(size, &block)) return FILE_ERR_NOMEM;
     Reset(block, size);

@@ -98,9 +98,12 @@ public:
 
     // A growable block of initialSize bytes, which is also the grow step
     // (0 keeps the default step of 512 and allocates on the first write).
+    // FILE_ERR_NOMEM, with nothing allocated, past kSizeLimit (2 GiB - 1);
+    // no write may end past it either.
     uint32_t Create(uint32_t initialSize);
-    // Writes into the caller's fixed buffer; writes past its capacity fail
-    // with FILE_ERR_BUFFERFULL. Always 0.
+    // Writes into the caller's fixed buffer; writes past its capacity, or
+    // past kSizeLimit whatever the capacity, fail with FILE_ERR_BUFFERFULL.
+    // Always 0.
     uint32_t Attach(void* buffer, uint32_t capacity);
     uint8_t* GetBuffer();
     // Hands the block to the caller (release it with MemFree) and leaves

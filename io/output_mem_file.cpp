@@ -1,6 +1,7 @@
 // COutputMemFile: a writer into a growable block of its own or a caller's
 // fixed buffer.
 #include "core/memory_blocks.h"
+#include "core/portable/sizes.h"
 #include "io/output_file.h"
 #include "core/scalar_delete.h"
 #include "core/vtable_exports.h"
@@ -33,6 +34,8 @@ const wchar_t* COutputMemFile::GetFileNameW() { return nullptr; }
 uint32_t COutputMemFile::Create(uint32_t initialSize) {
     FreeOwnedBlock();
     if (initialSize == 0) return FILE_OK;
+    // No stream addresses more than kSizeLimit bytes.
+    if (initialSize > quarls::kSizeLimit) return FILE_ERR_NOMEM;
     if (!MemAlloc(initialSize, &base)) return FILE_ERR_NOMEM;
     cur = base;
     capacity = growStep = initialSize;

@@ -2,6 +2,7 @@
 // the operations whose default behaviour needs no renderer.
 #include "surface/surface_impl.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,14 +95,15 @@ int32_t cSurfaceImplementation::SetAlpha(const uint8_t* source, int32_t sourcePi
     // first row downwards even when the plane is stored bottom-up.
     if (sourcePitch == 0) sourcePitch = alphaPitchAbs;
     // Only the width's bytes of each row: the source need not have padding.
-    int32_t sourceAbs = sourcePitch < 0 ? -sourcePitch : sourcePitch;
-    int32_t rowBytes = sourceAbs < width ? sourceAbs : width;
+    // The magnitude in 64 bits: that of INT32_MIN has no 32-bit value.
+    const int64_t sourceAbs = sourcePitch < 0 ? -int64_t(sourcePitch) : sourcePitch;
     // A bottom-up plane has a negative row step: its magnitude bounds a row.
-    if (rowBytes > alphaPitchAbs) rowBytes = alphaPitchAbs;
-    for (int32_t y = 0; y < height; ++y) {
-        std::memcpy(alphaFirstRow + static_cast<intptr_t>(y) * alphaPitch,
-                    source + static_cast<intptr_t>(y) * sourcePitch, rowBytes);
-    }
+    const int64_t rowBytes = std::min<int64_t>({sourceAbs, width, alphaPitchAbs});
+    if (rowBytes <= 0) return 1;  // no byte of any row to copy
+    const uint8_t* from = source;
+    uint8_t* to = alphaFirstRow;
+    for (int32_t y = 0; y < height; ++y, from += sourcePitch, to += alphaPitch)
+        std::memcpy(to, from, size_t(rowBytes));
     return 1;
 }
 

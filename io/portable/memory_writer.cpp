@@ -1,8 +1,10 @@
 #include "io/portable/memory_writer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/portable/file_errors.h"
+#include "core/portable/sizes.h"
 #include "io/portable/seek_math.h"
 
 namespace quarls {
@@ -25,11 +27,12 @@ uint32_t MemoryWriter::WriteFrom(const void* data, uint32_t count, BlockResizer 
     if (count == 0) return FILE_OK;
     uint32_t at = Position();
     uint64_t end = uint64_t(at) + count;
+    // No stream addresses more, whatever a caller's fixed block claims.
+    if (end > kSizeLimit) return growable ? FILE_ERR_NOMEM : FILE_ERR_BUFFERFULL;
     if (end > capacity) {
         if (!growable) return FILE_ERR_BUFFERFULL;
         uint64_t step = growStep ? growStep : kDefaultGrowStep;
-        uint64_t newCapacity = (end + step - 1) / step * step;
-        if (newCapacity > UINT32_MAX) return FILE_ERR_NOMEM;
+        uint64_t newCapacity = std::min<uint64_t>((end + step - 1) / step * step, kSizeLimit);
         void* block = base;
         if (!resize(static_cast<uint32_t>(newCapacity), &block)) return FILE_ERR_NOMEM;
         base = static_cast<uint8_t*>(block);

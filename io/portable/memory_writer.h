@@ -31,8 +31,10 @@ struct MemoryWriter {
 
     // Writes `count` bytes at the cursor. A fixed block refuses a write that
     // does not fit (FILE_ERR_BUFFERFULL, nothing written); a growable one is
-    // resized to the end of the write rounded up to the grow step
-    // (FILE_ERR_NOMEM when that fails or the size leaves 32 bits).
+    // resized to the end of the write rounded up to the grow step, at most
+    // kSizeLimit (FILE_ERR_NOMEM when that fails). A write that would end
+    // past kSizeLimit is refused before anything is resized or copied:
+    // FILE_ERR_NOMEM when growable, FILE_ERR_BUFFERFULL when fixed.
     uint32_t WriteFrom(const void* data, uint32_t count, BlockResizer resize);
 
     // Moves the cursor relative to the start, the cursor or the length (any

@@ -11,6 +11,12 @@ namespace {
 // Header and full colour table of the 8-bit bitmap that 1- and 4-bit images expand to.
 constexpr uint32_t kExpandedHeaderBytes = kBitmapInfoHeaderSize + 4 * 256;
 
+// A row of a packed bitmap, 15 bits stored as 16; none for a negative width
+// or depth, or a row past 31 bits.
+std::optional<uint32_t> DibRow(int32_t width, int32_t bitsPerPixel) {
+    return RowBytes(width, bitsPerPixel == 15 ? 16 : bitsPerPixel);
+}
+
 }  // namespace
 
 // ---- sizes ----
@@ -21,14 +27,17 @@ int32_t DibHeaderBytes(int32_t bitsPerPixel) {
 }
 
 int32_t DibRowBytes(int32_t width, int32_t bitsPerPixel) {
-    return int32_t(RowBytes(width, bitsPerPixel == 15 ? 16 : bitsPerPixel).value_or(0));
+    return int32_t(DibRow(width, bitsPerPixel).value_or(0));
 }
 
 int32_t DibBlockBytes(int32_t width, int32_t height, int32_t bitsPerPixel) {
     const int64_t rows = height < 0 ? -int64_t(height) : height;
-    const auto total =
-        BlockBytes(DibRowBytes(width, bitsPerPixel), rows, DibHeaderBytes(bitsPerPixel));
-    return int32_t(total.value_or(0));
+    // A negative width or depth has rows of no bytes, which leaves the header
+    // alone; a row too long for 31 bits leaves the block without a size.
+    const auto row =
+        width < 0 || bitsPerPixel < 0 ? std::optional<uint32_t>(0) : DibRow(width, bitsPerPixel);
+    if (!row) return 0;
+    return int32_t(BlockBytes(*row, rows, DibHeaderBytes(bitsPerPixel)).value_or(0));
 }
 
 // ---- reading ----

@@ -25,7 +25,8 @@ int32_t DibHeaderBytes(int32_t bitsPerPixel);
 // Bytes per row, padded to 4; 15 counts as 16. 0 for a negative width or a
 // row that does not fit in 31 bits.
 int32_t DibRowBytes(int32_t width, int32_t bitsPerPixel);
-// DibHeaderBytes + row bytes x |height|; 0 when it does not fit in 31 bits.
+// DibHeaderBytes + row bytes x |height|; 0 when a row or the whole does not
+// fit in 31 bits (a negative width has rows of 0 bytes).
 int32_t DibBlockBytes(int32_t width, int32_t height, int32_t bitsPerPixel);
 
 // ---- reading ----

@@ -385,6 +385,27 @@ TEST_F(Bitmaps, SizeHelpers) {
     EXPECT_EQ(none.GetDIBSize(), 40);
 }
 
+// GetDIBSize is the whole block or 0: a row or a block that does not fit in
+// 31 bits has no size, never the header's alone.
+TEST_F(Bitmaps, DibSizesThatDoNotFitAreZero) {
+    struct Case {
+        int32_t width, height, bits, size;
+    } cases[] = {
+        {0x20000000, 1, 32, 0},           // a 2 GiB row
+        {0x40000000, 1, 24, 0},           // a 3 GiB row
+        {0x7FFFFFFF, 1, 32, 0},           // an 8 GiB row
+        {0x7FFFFFFF, -1, 16, 0},          // a 4 GiB row
+        {0x1FFFFFF6, 1, 32, 0},           // the row fits, the header does not
+        {0x1FFFFFF5, 1, 32, 0x7FFFFFFC},  // the largest 32-bit row that fits
+        {0x7FFFFFFF, 1, 1, 0x10000030},   // a long row of one bit per pixel
+        {0x4000, 0x8000, 32, 0},          // the block does not fit
+        {-1, 1, 24, 40},                  // no row at all: the header alone
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cSurface::GetDIBSize(c.width, c.height, c.bits), c.size)
+            << std::hex << c.width << " x " << c.height << " at " << std::dec << c.bits;
+}
+
 TEST_F(Bitmaps, FromAModuleResource) {
     // A copy of an empty module with two bitmap resources added to it.
     char dir[MAX_PATH];

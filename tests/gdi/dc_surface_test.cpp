@@ -178,6 +178,52 @@ TEST_F(GdiSurfaces, CopyDCScaledKeepsTheAspect) {
     EXPECT_EQ(CopyDCScaled(nullptr, to, 0, 0, 0, 0, 4, 2, 16, 16, 0, 0), 0);
 }
 
+// A target side whose magnitude no 32-bit value holds (INT32_MIN, given or
+// reached by keeping the aspect of a mirrored destination) is refused before
+// GDI sees it, and the target keeps its pixels. A mirrored size that fits
+// still copies.
+TEST_F(GdiSurfaces, CopyDCScaledRefusesSizesWithoutAMagnitude) {
+    cSurface& source = Make(32, 4, 2, SURFACE_TYPE_DIB_DC);
+    source.impl->FillRectRGB(0, 0, 2, 2, Rgb(255, 0, 0));
+    source.impl->FillRectRGB(2, 0, 2, 2, Rgb(0, 0, 255));
+    cSurface& target = Make(32, 16, 16, SURFACE_TYPE_DIB_DC);
+    HDC from = source.impl->GetDC(), to = target.impl->GetDC();
+
+    struct Case {
+        int32_t width, height;
+        BOOL keepAspect;
+    } refused[] = {
+        {INT32_MIN, 16, 0},
+        {16, INT32_MIN, 0},
+        {INT32_MIN, INT32_MIN, 0},
+        {INT32_MIN, 16, 1},
+        {16, INT32_MIN, 1},
+        // Keeping the aspect scales the width to -(2^32 - 2).
+        {16, INT32_MIN + 1, 1},
+    };
+    for (const Case& c : refused) {
+        target.impl->FillRectRGB(0, 0, 16, 16, Rgb(0, 255, 0));
+        GdiFlush();
+        EXPECT_EQ(CopyDCScaled(from, to, 0, 0, 0, 0, 4, 2, c.width, c.height, 0, c.keepAspect), 0)
+            << c.width << " x " << c.height << (c.keepAspect ? ", keeping the aspect" : "");
+        GdiFlush();
+        uint32_t px = 0;
+        target.impl->GetPixelRGB(0, 0, &px);
+        EXPECT_EQ(px, Rgb(0, 255, 0)) << c.width << " x " << c.height;
+    }
+
+    // Mirrored across: the blue half lands on the left.
+    target.impl->FillRectRGB(0, 0, 16, 16, 0);
+    GdiFlush();
+    EXPECT_NE(CopyDCScaled(from, to, 0, 0, 16, 0, 4, 2, -16, 16, 0, 0), 0);
+    GdiFlush();
+    uint32_t px = 0;
+    target.impl->GetPixelRGB(4, 4, &px);
+    EXPECT_TRUE(Near(px, Rgb(0, 0, 255))) << std::hex << px;
+    target.impl->GetPixelRGB(12, 4, &px);
+    EXPECT_TRUE(Near(px, Rgb(255, 0, 0))) << std::hex << px;
+}
+
 TEST_F(GdiSurfaces, DisplayStateWithoutASwitch) {
     cSurface& a = Make(16, 4, 4);
     cDIBSectionSurface* impl = Dib(a);

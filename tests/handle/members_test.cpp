@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "core/portable/file_errors.h"
 #include "surface/library_startup.h"
 #include "surface/surface.h"
+#include "tests/support/guard_page.h"
 #include "tests/support/recording_surface.h"
 #include "tests/support/library_fixture.h"
 
@@ -144,6 +146,33 @@ TEST_F(HandleMembers, AlphaMembersEveryDepth) {
         EXPECT_EQ(s.DetachAlpha(&out), mine + 16);
         EXPECT_EQ(out, -8);
         EXPECT_EQ(s.DetachAlpha(nullptr), nullptr);
+    }
+}
+
+// SetAlpha copies min(|row step|, width) bytes of each source row, whatever
+// the step: the smallest step has a magnitude no 32-bit value holds, yet
+// reads no more than the others. The source is the 4 bytes before a
+// no-access page.
+TEST_F(HandleMembers, SetAlphaReadsOneRowAtAnyStep) {
+    GuardedBlock source(4);
+    ASSERT_TRUE(source);
+    const uint8_t values[4] = {0x11, 0x22, 0x33, 0x44};
+    std::memcpy(source.data(), values, sizeof values);
+    struct Case {
+        int32_t step;
+        int bytes;  // copied into the 4-byte row
+    } cases[] = {
+        {INT32_MIN, 4}, {INT32_MIN + 1, 4}, {-1, 1}, {0, 4}, {1, 1}, {3, 3}, {4, 4},
+        {5, 4},         {INT32_MAX, 4},
+    };
+    for (const Case& c : cases) {
+        cSurface s;
+        ASSERT_TRUE(Make(s, 32, 4, 1));
+        EXPECT_EQ(s.SetAlpha(source.data(), c.step), 1) << c.step;
+        const uint8_t* plane = s.GetAlphaBuffer();
+        ASSERT_NE(plane, nullptr) << c.step;
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(plane[x], x < c.bytes ? values[x] : 0) << "step " << c.step << ", byte " << x;
     }
 }
 

@@ -91,6 +91,60 @@ TEST(Compression, OneMebibyteThroughFilesAndMemory) {
     MemFree(&dest);
 }
 
+// Every wrapper that writes a file through its own buffered writer: output
+// smaller than the writer's buffer reaches the file only at the final flush,
+// so a full disk must show in the result, never a success with nothing
+// written.
+TEST(Compression, FileWrappersReportTheFinalFlushOnAFullDisk) {
+    iotest::TempDir dir;
+    const Bytes data = Sample(3000);
+    const Bytes packed = CompressToMemory(data, 6);
+    ASSERT_LT(packed.size(), 4096u);
+    iotest::WriteWholeFile(dir.File(L"plain"), data);
+    iotest::WriteWholeFile(dir.File(L"packed"), packed);
+
+    using Run = uint32_t (*)(HANDLE out, HANDLE in, const Bytes& data, const Bytes& packed);
+    struct Case {
+        const char* name;
+        const wchar_t* input;  // the file the wrapper reads; null: it reads memory
+        bool unpacks;          // writes the plain bytes, else the packed ones
+        Run run;
+    } cases[] = {
+        {"CompressMemoryToFile", nullptr, false,
+         [](HANDLE out, HANDLE, const Bytes& d, const Bytes&) {
+             return CompressMemoryToFile(out, d.data(), uint32_t(d.size()), 6);
+         }},
+        {"CompressFileToFile", L"plain", false,
+         [](HANDLE out, HANDLE in, const Bytes&, const Bytes&) {
+             return CompressFileToFile(out, in, uint32_t(-1), 6);
+         }},
+        {"DecompressMemoryToFile", nullptr, true,
+         [](HANDLE out, HANDLE, const Bytes&, const Bytes& p) {
+             return DecompressMemoryToFile(out, p.data(), uint32_t(p.size()));
+         }},
+        {"DecompressFileToFile", L"packed", true,
+         [](HANDLE out, HANDLE in, const Bytes&, const Bytes& p) {
+             return DecompressFileToFile(out, in, uint32_t(p.size()));
+         }},
+    };
+    for (const Case& c : cases) {
+        HANDLE full = OpenExistingFile(L"Z:\\dev\\full", OPEN_MODE_READWRITE);
+        ASSERT_NE(full, INVALID_HANDLE_VALUE);
+        HANDLE in = c.input ? iotest::OpenForReading(dir.File(c.input)) : nullptr;
+        EXPECT_EQ(c.run(full, in, data, packed), FILE_ERR_DISKFULL) << c.name;
+        if (in) CloseHandle(in);
+        CloseHandle(full);
+
+        // The same call onto a file with room writes everything.
+        HANDLE out = CreateFileForWrite(dir.File(L"out").c_str());
+        in = c.input ? iotest::OpenForReading(dir.File(c.input)) : nullptr;
+        EXPECT_EQ(c.run(out, in, data, packed), FILE_OK) << c.name;
+        if (in) CloseHandle(in);
+        CloseHandle(out);
+        EXPECT_EQ(iotest::ReadWholeFile(dir.File(L"out")), c.unpacks ? data : packed) << c.name;
+    }
+}
+
 TEST(Compression, CutStreamsAndShortInputs) {
     const Bytes data = Sample(40000);
     const Bytes z = CompressToMemory(data, 9);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/portable/file_errors.h"
+#include "core/portable/sizes.h"
 #include "core/portable/alloc_retry.h"
 #include "io/portable/memory_reader.h"
 #include "io/portable/memory_writer.h"
@@ -149,6 +150,46 @@ TEST_F(WriterFixture, FailedGrowthKeepsEverything) {
     Heap::fail = false;
     EXPECT_EQ(w.WriteFrom(data.data(), 0xFFFFFF00u, Heap::Resize), FILE_ERR_NOMEM);
     EXPECT_EQ(Heap::sizes.size(), 1u);
+}
+
+// A stream addresses at most kSizeLimit bytes: a write ending past it is
+// refused before any resize or copy, growable or fixed (a caller's block may
+// claim any capacity), and growth never asks for more than the limit.
+TEST_F(WriterFixture, NothingEndsPastTheSizeLimit) {
+    static std::vector<uint32_t> asked;
+    asked.clear();
+    const BlockResizer refuse = [](uint32_t size, void**) {
+        asked.push_back(size);
+        return 0;
+    };
+    uint8_t fixedBlock[16];
+    auto data = Pattern(16);
+    struct Case {
+        const char* name;
+        bool fixed;
+        uint32_t first, count, code;
+        std::vector<uint32_t> asked;  // sizes the resizer was asked for
+    } cases[] = {
+        {"2^31 bytes", false, 0, 0x80000000u, FILE_ERR_NOMEM, {}},
+        {"an end of 2^31", false, 16, 0x7FFFFFF0u, FILE_ERR_NOMEM, {}},
+        {"all ones", false, 16, 0xFFFFFFFFu, FILE_ERR_NOMEM, {}},
+        {"an end at the limit", false, 16, kSizeLimit - 16, FILE_ERR_NOMEM, {kSizeLimit}},
+        {"2^31 bytes, fixed", true, 0, 0x80000000u, FILE_ERR_BUFFERFULL, {}},
+        {"an end of 2^31, fixed", true, 16, 0x7FFFFFF0u, FILE_ERR_BUFFERFULL, {}},
+    };
+    for (const Case& c : cases) {
+        if (w.growable) std::free(w.base);
+        w.Init();
+        if (c.fixed) w.AttachFixed(fixedBlock, 0xFFFFFFFFu);
+        ASSERT_EQ(w.WriteFrom(data.data(), c.first, Heap::Resize), FILE_OK) << c.name;
+        const uint32_t capacity = w.capacity;
+        asked.clear();
+        EXPECT_EQ(w.WriteFrom(data.data(), c.count, refuse), c.code) << c.name;
+        EXPECT_EQ(asked, c.asked) << c.name;
+        EXPECT_EQ(w.size, c.first) << c.name;
+        EXPECT_EQ(w.Position(), c.first) << c.name;
+        EXPECT_EQ(w.capacity, capacity) << c.name;
+    }
 }
 
 TEST_F(WriterFixture, FixedBlockRefusesTheByteTooMany) {

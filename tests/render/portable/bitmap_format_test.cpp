@@ -42,7 +42,7 @@ TEST(BitmapSizes, HeaderRowAndBlock) {
         {3, 1, 16, 52, 8, 60},            // the 5-6-5 masks
         {2, 2, 32, 40, 8, 56},
         {-1, 1, 24, 40, 0, 40},
-        {0x7FFFFFFF, 1, 32, 40, 0, 40},   // a row that does not fit
+        {0x7FFFFFFF, 1, 32, 40, 0, 0},    // a row that does not fit: no block either
         {0x10000, 0x10000, 32, 40, 0x40000, 0},  // a block that does not fit
     };
     for (const Case& c : cases) {
