@@ -1,6 +1,7 @@
 # Sourced by the scripts that run Windows programs of an x86-64 build tree.
 # wine_env X64_BUILD: exports the prefix (inside the build tree), quiet
-# debugging and a home whose ALSA default device discards sound, so
+# debugging, no debugger on a crash (a crashed test program ends and counts
+# as failed instead of waiting), and a home whose ALSA default device discards sound, so
 # DirectSound works without a sound card.
 # wine_session: makes the prefix when missing (with its 32-bit half when
 # wine32 is installed; a prefix made before wine32 lacks it and is made
@@ -11,7 +12,7 @@ WINESERVER=/usr/lib/wine/wineserver64
 [ -x "$WINESERVER" ] || WINESERVER=/usr/lib/wine/wineserver
 
 wine_env() {
-  export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  export WINEPREFIX="$1/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
   export HOME="$1/home"
   mkdir -p "$HOME"
   echo 'pcm.!default { type null }' > "$HOME/.asoundrc"
