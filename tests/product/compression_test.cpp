@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "io/compressed_stream.h"
+#include "io/file_functions.h"
 #include "io/input_file.h"
 #include "io/output_file.h"
 
@@ -53,6 +54,22 @@ TEST(ProductCompression, DeflateAndLz4RoundTrips) {
                                       static_cast<int32_t>(block.GetLength())),
                   FILE_ERR_DATA);
     }
+}
+
+// A write that cannot reach the disk is reported, also when the whole
+// output fits the writer's buffer and only its final flush fails.
+TEST(ProductCompression, AFullDiskIsReportedByTheFinalFlush) {
+    const std::vector<uint8_t> original(3000, 7);
+    COutputMemFile packed;
+    ASSERT_EQ(packed.Create(0), FILE_OK);
+    CInputMemFile source;
+    ASSERT_EQ(source.Attach(original.data(), static_cast<uint32_t>(original.size())), FILE_OK);
+    ASSERT_EQ(CompressStream(&packed, &source, 0xFFFFFFFFu, 6), FILE_OK);
+    HANDLE full = OpenExistingFile("Z:\\dev\\full", OPEN_MODE_READWRITE);
+    ASSERT_NE(full, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(DecompressMemoryToFile(full, packed.GetBuffer(), packed.GetLength()),
+              FILE_ERR_DISKFULL);
+    CloseHandle(full);
 }
 
 }  // namespace
