@@ -90,32 +90,23 @@ uintptr_t FrameBackground(AppRecord* app, const FrameDescriptor& d) {
     return index >= 0 ? uintptr_t(index) : d.background;
 }
 
+// The MDI child's creation message in one text form; the record travels as
+// the creation parameter.
+template <class Create, class Text>
+HWND SendMdiCreate(HWND client, const FrameDescriptor& d, FrameRecord* frame,
+                   LRESULT(WINAPI* send)(HWND, UINT, WPARAM, LPARAM)) {
+    Create create{static_cast<Text>(d.className), static_cast<Text>(d.title), d.instance,
+                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, d.style,
+                  LPARAM(frame)};
+    return HWND(send(client, WM_MDICREATE, 0, LPARAM(&create)));
+}
+
 HWND CreateMdiChild(FrameRecord* frame, const FrameDescriptor& d, bool wide) {
     FrameRecord* parent = FindFrame(d.parent);
     if (!parent || !parent->mdiClient) return nullptr;
     frame->mdiClient = parent->mdiClient;
-    if (wide) {
-        MDICREATESTRUCTW create{static_cast<LPCWSTR>(d.className),
-                                static_cast<LPCWSTR>(d.title),
-                                d.instance,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                CW_USEDEFAULT,
-                                d.style,
-                                LPARAM(frame)};
-        return HWND(SendMessageW(parent->mdiClient, WM_MDICREATE, 0, LPARAM(&create)));
-    }
-    MDICREATESTRUCTA create{static_cast<LPCSTR>(d.className),
-                            static_cast<LPCSTR>(d.title),
-                            d.instance,
-                            CW_USEDEFAULT,
-                            CW_USEDEFAULT,
-                            CW_USEDEFAULT,
-                            CW_USEDEFAULT,
-                            d.style,
-                            LPARAM(frame)};
-    return HWND(SendMessageA(parent->mdiClient, WM_MDICREATE, 0, LPARAM(&create)));
+    return wide ? SendMdiCreate<MDICREATESTRUCTW, LPCWSTR>(parent->mdiClient, d, frame, SendMessageW)
+                : SendMdiCreate<MDICREATESTRUCTA, LPCSTR>(parent->mdiClient, d, frame, SendMessageA);
 }
 
 // Other windows get a creation block laid out like the MDI one, so that the
