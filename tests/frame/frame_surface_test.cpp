@@ -5,6 +5,7 @@
 // starts the FrameFullScreen cases with QUARLS_FULLSCREEN_DESKTOP set.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "surface/surface.h"
@@ -140,6 +141,51 @@ TEST_F(Frames, SpriteFramesEraseWithTheirColour) {
     ASSERT_TRUE(IsRecord(plain));
     Repaint(plain);
     EXPECT_EQ(WindowPixel(plain, 5, 5), RGB(0, 0, 0));
+}
+
+// The erase is reported done but draws nothing for a minimised frame or a
+// DC whose clip box is empty.
+TEST_F(Frames, EraseSkipsMinimisedFramesAndEmptyClipBoxes) {
+    FrameDescriptor d = Descriptor(false, 0, 0, -40, -30, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    d.background = uintptr_t(GetStockObject(BLACK_BRUSH));
+    FrameRecord* frame = CreateFrame(app, &d);
+    ASSERT_TRUE(IsRecord(frame));
+
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 8, -8, 1, 32, BI_RGB};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    auto erase = [&] {
+        GdiFlush();
+        std::fill(pixels, pixels + 64, 0xFFFFFFu);
+        const LRESULT result = SendMessageW(frame->window, WM_ERASEBKGND, WPARAM(dc), 0);
+        GdiFlush();
+        return result;
+    };
+
+    EXPECT_EQ(erase(), 1);
+    EXPECT_EQ(pixels[9] & 0xFFFFFF, 0u) << "an ordinary erase fills with the brush";
+
+    HRGN empty = CreateRectRgn(0, 0, 0, 0);
+    SelectClipRgn(dc, empty);
+    EXPECT_EQ(erase(), 1);
+    EXPECT_EQ(pixels[9] & 0xFFFFFF, 0xFFFFFFu) << "empty clip box";
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(empty);
+
+    ShowWindow(frame->window, SW_MINIMIZE);
+    ASSERT_TRUE(IsIconic(frame->window));
+    EXPECT_EQ(erase(), 1);
+    EXPECT_EQ(pixels[9] & 0xFFFFFF, 0xFFFFFFu) << "minimised";
+
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+    DestroyFrame(frame);
 }
 
 // A display driver's screen surface: presents and display-state hand-overs
