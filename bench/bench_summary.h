@@ -4,6 +4,9 @@
 #pragma once
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <string>
+
 namespace quarls_bench {
 
 class Summary {
@@ -18,5 +21,21 @@ protected:
 // Registers a summary that lives until the program ends; returns true so it
 // can initialise a static.
 bool AddSummary(Summary* summary);
+
+// Table cells: a rate rounded to a whole number, "n/a" when the run failed,
+// with "!" when its pixels did not match; blank for a run that is missing.
+inline std::string RateCell(bool present, bool valid, double rate, bool mismatch) {
+    if (!present) return "";
+    if (!valid) return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.0f%s", rate, mismatch ? "!" : "");
+    return text;
+}
+
+inline std::string RatioCell(double v) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.2f", v);
+    return text;
+}
 
 }  // namespace quarls_bench

@@ -385,17 +385,9 @@ private:
     }
     static bool Valid(const Result* r) { return r && !r->failed && r->mpix > 0; }
     static std::string Figure(const Result* r) {
-        if (!r) return "";
-        if (!Valid(r)) return "n/a";
-        char text[32];
-        std::snprintf(text, sizeof(text), "%.0f%s", r->mpix, r->mismatch ? "!" : "");
-        return text;
+        return quarls_bench::RateCell(r != nullptr, Valid(r), r ? r->mpix : 0, r && r->mismatch);
     }
-    static std::string Ratio(double v) {
-        char text[32];
-        std::snprintf(text, sizeof(text), "%.2f", v);
-        return text;
-    }
+    static std::string Ratio(double v) { return quarls_bench::RatioCell(v); }
 };
 
 BlitSummary summary;

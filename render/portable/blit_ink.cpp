@@ -7,36 +7,13 @@
 
 namespace quarls {
 
-namespace {
-
-// The row of a code and the context its loops run with; null when the call
-// is a plain copy (context untouched) or cannot run (palette missing,
-// *failed). alphaMix: the source's alpha plane will be mixed in, which at 8
-// bits needs colours even for the index operations.
-template <int DepthIndex>
-const InkRow* PrepareInk(InkContext& c, PixelBlock* d, const PixelBlock* s, int32_t effect,
-                         uint32_t parameter, bool alphaMix, bool* failed) {
-    *failed = false;
-    const bool keepFourthByte = (d->flags & kCapabilityMMX) != 0;
-    const InkRow* row = InkRowFor(DepthIndex, keepFourthByte, effect);
-    if (!row) return nullptr;
-    if (FormatAt<DepthIndex>::kPalette && !d->palette && (row->needsPalette || alphaMix)) {
-        *failed = true;
-        return nullptr;
-    }
-    row->setup(c, d, s, parameter);
-    return row;
-}
-
-}  // namespace
-
 template <int DepthIndex>
 int32_t CopyKeyedInkAt(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* s, int32_t sx,
                        int32_t sy, int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
     InkContext c;
     bool failed;
     const InkRow* row =
-        PrepareInk<DepthIndex>(c, d, s, effect, parameter, s->alphaFirstRow != nullptr, &failed);
+        PrepareInkRow(c, DepthIndex, d, s, effect, parameter, s->alphaFirstRow != nullptr, &failed);
     if (failed) return 0;
     if (!row) return CopyKeyedAt<DepthIndex>(d, dx, dy, s, sx, sy, w, h);
     if (w <= 0 || h <= 0) return 1;
@@ -50,7 +27,7 @@ int32_t CopyOpaqueInkAt(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock*
                         int32_t sy, int32_t w, int32_t h, int32_t effect, uint32_t parameter) {
     InkContext c;
     bool failed;
-    const InkRow* row = PrepareInk<DepthIndex>(c, d, s, effect, parameter, false, &failed);
+    const InkRow* row = PrepareInkRow(c, DepthIndex, d, s, effect, parameter, false, &failed);
     if (failed) return 0;
     if (!row) return CopyOpaqueRows(d, dx, dy, s, sx, sy, w, h);
     if (w <= 0 || h <= 0) return 1;

@@ -64,4 +64,18 @@ const InkRow* InkRowFor(int depthIndex, bool keepFourthByte, int32_t code) {
     return rows && rows[code].setup ? &rows[code] : nullptr;
 }
 
+const InkRow* PrepareInkRow(InkContext& context, int depthIndex, PixelBlock* d,
+                            const PixelBlock* s, int32_t effect, uint32_t parameter, bool alphaMix,
+                            bool* failed) {
+    *failed = false;
+    const InkRow* row = InkRowFor(depthIndex, (d->flags & kCapabilityMMX) != 0, effect);
+    if (!row) return nullptr;
+    if (depthIndex == 0 && !d->palette && (row->needsPalette || alphaMix)) {
+        *failed = true;
+        return nullptr;
+    }
+    row->setup(context, d, s, parameter);
+    return row;
+}
+
 }  // namespace quarls

@@ -90,4 +90,12 @@ struct InkRow {
 // 13 and every code outside 1..12) or the depth index is not 0..4.
 const InkRow* InkRowFor(int depthIndex, bool keepFourthByte, int32_t code);
 
+// The row a copy into d at depthIndex runs with, set up for the call: the
+// fourth-byte variant chosen by d's capability bit. Null when the effect is a
+// plain copy, and null with *failed when an 8-bit destination lacks the
+// palette that the row (or, with alphaMix, the source's alpha plane) needs.
+const InkRow* PrepareInkRow(InkContext& context, int depthIndex, PixelBlock* d,
+                            const PixelBlock* s, int32_t effect, uint32_t parameter, bool alphaMix,
+                            bool* failed);
+
 }  // namespace quarls

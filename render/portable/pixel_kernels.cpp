@@ -9,6 +9,7 @@
 #include "render/portable/pixel_format.h"
 #include "render/portable/routine_table.h"
 #include "render/portable/row_convert.h"
+#include "render/portable/run_length.h"
 
 namespace quarls {
 
@@ -125,11 +126,6 @@ int32_t ConvertRows(PixelBlock* d, int32_t dx, int32_t dy, int32_t destRowStep, 
     return 1;
 }
 
-// ---- slots filled by the image-surface work ----
-
-int32_t NoMeasure(uint32_t*, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-int32_t NoEncode(uint8_t*, const uint8_t*, int32_t, int32_t, int32_t, uint32_t) { return 0; }
-
 template <class F>
 constexpr PixelRoutines RoutinesOf() {
     constexpr int I = F::kDepthIndex;
@@ -137,7 +133,7 @@ constexpr PixelRoutines RoutinesOf() {
                          CopyKeyedAt<I>,         CopyKeyedInkAt<I>, CopyOpaqueRows,
                          CopyOpaqueInkAt<I>,     ApplyKeyedAt<I>,   ApplyOpaqueAt<I>,
                          MirrorBlock<F::kBytes>, SwapColor<F>,      ConvertRows<I>,
-                         NoMeasure,              NoEncode};
+                         MeasureRunsAt<I>,       EncodeRunsAt<I>};
 }
 
 template <class F>

@@ -51,8 +51,10 @@ struct PixelRoutines {
     int32_t (*ConvertRows)(quarls::PixelBlock* d, int32_t dx, int32_t dy, int32_t destRowStep,
                            const quarls::PixelBlock* s, int32_t sx, int32_t sy, int32_t w,
                            int32_t h);
-    // Run-length measuring and encoding of image bodies: 0 until the image
-    // surfaces supply them.
+    // Run-length measuring and encoding of image bodies (run_length.h):
+    // MeasureRuns writes {total, control offset, pixel offset} and returns
+    // the total; EncodeRuns writes the block whose first three words hold
+    // those values.
     int32_t (*MeasureRuns)(uint32_t* outSizes, const uint8_t* firstRow, int32_t w, int32_t h,
                            int32_t rowStep, uint32_t key);
     int32_t (*EncodeRuns)(uint8_t* outBlock, const uint8_t* firstRow, int32_t w, int32_t h,
@@ -63,5 +65,10 @@ namespace quarls {
 
 // The table of depth index 0..4 (8, 15, 16, 24, 32 bits); null otherwise.
 const PixelRoutines* PortablePixelRoutines(int depthIndex);
+
+// The table of depth index 0..4 for sources in the run-length form
+// (run_length.h): slots 3 to 6 only, every other slot null; null for other
+// depth indices.
+const PixelRoutines* RunLengthPixelRoutines(int depthIndex);
 
 }  // namespace quarls

@@ -1,6 +1,6 @@
 // The per-depth routine tables over small pixel blocks: encodings of single
-// pixels, fills, mirrors, colour swaps and the run-length slots not yet
-// filled.
+// pixels, fills, mirrors, colour swaps and the run-length measure refusing a
+// null out record.
 #include <gtest/gtest.h>
 
 #include <cstdint>
