@@ -27,6 +27,13 @@ void ReleaseDriverSurface(int32_t table, void* item, void*) {
     copy->surface = nullptr;
 }
 
+// Copies that may expire: not kept, and not a place in a shared atlas,
+// which lives until the driver resources are released.
+bool MayExpire(const DriverSurfaceItem* copy) {
+    return !(copy->flags & kDriverSurfaceKeep) &&
+           !(copy->surface && copy->surface->GetKind() == kDriverSurfaceKindShared);
+}
+
 int32_t CompactHeap() { return int32_t(HeapCompact(GetProcessHeap(), 0)); }
 
 }  // namespace
@@ -123,9 +130,7 @@ void ExpireDriverSurfaces(AppRecord* app, uint32_t now) {
                 auto* copy = static_cast<DriverSurfaceItem*>(item);
                 // Unsigned millisecond arithmetic: the clock may wrap.
                 const uint32_t idle = *static_cast<uint32_t*>(time) - copy->lastUse;
-                if ((copy->flags & kDriverSurfaceKeep) || idle <= 10000) return false;
-                if (copy->surface && copy->surface->GetKind() == kDriverSurfaceKindShared)
-                    return false;
+                if (idle <= 10000 || !MayExpire(copy)) return false;
                 ReleaseDriverSurface(kBankDriverSurfaces, item, nullptr);
                 return true;
             },
@@ -133,6 +138,27 @@ void ExpireDriverSurfaces(AppRecord* app, uint32_t now) {
         ++cursor;
     }
     app->bankExpiryCursor = cursor >= t->capacity ? 0 : cursor;
+}
+
+void ExpireUndrawnDriverSurfaces(AppRecord* app) {
+    if (!app) return;
+    // The table is read again after each release: the surfaces are driver code.
+    const BankTable* t = nullptr;
+    for (int32_t slot = 0; (t = app->bank.tables[kBankDriverSurfaces]) && slot < t->capacity;
+         ++slot)
+        FreeBankItemIf(
+            app->bank, kProcessHeap, kBankDriverSurfaces, slot,
+            [](void* item, void* record) {
+                auto* copy = static_cast<DriverSurfaceItem*>(item);
+                // Wrapping arithmetic: the counter may pass 2^31.
+                const int32_t draws =
+                    int32_t(uint32_t(static_cast<AppRecord*>(record)->drawCounter) -
+                            uint32_t(copy->drawCount));
+                if (draws <= 4 || !MayExpire(copy)) return false;
+                ReleaseDriverSurface(kBankDriverSurfaces, item, nullptr);
+                return true;
+            },
+            app);
 }
 
 void ReleaseAllBankTables(AppRecord* app) {

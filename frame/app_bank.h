@@ -9,19 +9,22 @@
 #include "frame/app_record.h"
 
 // A display-driver copy of an image (table 4). Its own layout on x86-64:
-// the flags follow the widened pointer.
+// the fields after the widened pointer move on.
 struct DriverSurfaceItem {
     quarls::BankItemHeader header;
     cSurfaceImplementation* surface;
-    uint32_t flags;    // bit 0: keep
-    uint32_t lastUse;  // millisecond time of the last draw
+    uint32_t flags;     // the driver-image flags it was made with; bit 0: keep
+    uint32_t lastUse;   // millisecond time of the last draw
+    int32_t drawCount;  // the application's draw counter at the last use
 };
-constexpr int32_t kDriverSurfaceHeaderBytes = 32;
+constexpr int32_t kDriverSurfaceHeaderBytes = int32_t(sizeof(DriverSurfaceItem));
 constexpr uint32_t kDriverSurfaceKeep = 0x1;
 constexpr int32_t kDriverSurfaceKindShared = 26;
 #if defined(__i386__)
-static_assert(offsetof(DriverSurfaceItem, surface) == 16 && offsetof(DriverSurfaceItem, flags) == 20 &&
-                  offsetof(DriverSurfaceItem, lastUse) == 24,
+static_assert(offsetof(DriverSurfaceItem, surface) == 16 &&
+                  offsetof(DriverSurfaceItem, flags) == 20 &&
+                  offsetof(DriverSurfaceItem, lastUse) == 24 &&
+                  offsetof(DriverSurfaceItem, drawCount) == 28 && kDriverSurfaceHeaderBytes == 32,
               "layout");
 #endif
 
@@ -49,6 +52,10 @@ int32_t FindBankDuplicate(AppRecord* app, int32_t table, const void* item);
 // and frees the copies that are not kept, not shared (kind 26) and unused
 // for more than 10000 ms at time `now`; the cursor moves on.
 void ExpireDriverSurfaces(AppRecord* app, uint32_t now);
+
+// Frees the copies that are not kept, not shared (kind 26) and whose draw
+// count at their last use is more than 4 below the application's counter.
+void ExpireUndrawnDriverSurfaces(AppRecord* app);
 
 // Frees every table, images with their derived tables first, then fonts,
 // then sounds, as an application's destruction does.

@@ -1,4 +1,5 @@
 // Whole-surface tests of the handle and cropping to the opaque pixels.
+#include "render/work_surface.h"
 #include "surface/pixel_routines.h"
 #include "surface/portable/pixel_overlap.h"
 #include "surface/surface.h"
@@ -10,13 +11,11 @@ uint32_t cSurface::CreateMask(CollisionMask* mask, uint32_t maskFlags) {
 BOOL cSurface::IsTransparent() { return impl->IsTransparent(); }
 BOOL cSurface::GetOpaqueRect(RECT* out) { return impl->GetOpaqueRect(out); }
 
-// Implementation coordinates. Surfaces that cannot be compared are assumed
-// to collide.
-BOOL cSurface::Collides(cSurface& other, int32_t otherX, int32_t otherY, int32_t x, int32_t y,
-                        int32_t w, int32_t h) {
-    cSurfaceImplementation* mine = impl;
-    cSurfaceImplementation* theirs = other.impl;
-    if (mine->bytesPerPixel != theirs->bytesPerPixel) return 1;
+namespace {
+
+// Whether opaque pixels of two locked, directly addressable surfaces overlap.
+BOOL CollidesPlain(cSurfaceImplementation* mine, cSurfaceImplementation* theirs, int32_t otherX,
+                   int32_t otherY, int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!mine->Lock()) return 1;
     if (!theirs->Lock()) {
         mine->Unlock();
@@ -27,6 +26,31 @@ BOOL cSurface::Collides(cSurface& other, int32_t otherX, int32_t otherY, int32_t
     theirs->Unlock();
     mine->Unlock();
     return hit ? 1 : 0;
+}
+
+// Runs op on the surface itself, or on a plain copy of an indirect one;
+// false when the copy cannot be made.
+template <class Op>
+bool WithPlainPixels(cSurfaceImplementation* s, Op op) {
+    if (!s->IsIndirect()) return op(s);
+    return quarls::WithPlainCopy(s, op);
+}
+
+}  // namespace
+
+// Implementation coordinates. Surfaces that cannot be compared are assumed
+// to collide; indirect surfaces are compared through plain copies.
+BOOL cSurface::Collides(cSurface& other, int32_t otherX, int32_t otherY, int32_t x, int32_t y,
+                        int32_t w, int32_t h) {
+    if (impl->bytesPerPixel != other.impl->bytesPerPixel) return 1;
+    BOOL hit = 1;
+    WithPlainPixels(impl, [&](cSurfaceImplementation* mine) {
+        return WithPlainPixels(other.impl, [&](cSurfaceImplementation* theirs) {
+            hit = CollidesPlain(mine, theirs, otherX, otherY, x, y, w, h);
+            return true;
+        });
+    });
+    return hit;
 }
 
 // Replaces the implementation by a copy of its opaque bounding box; the box

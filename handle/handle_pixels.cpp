@@ -9,15 +9,21 @@
 
 using quarls::Unshifted;
 
+// An indirect surface (its block is not plain rows) is read through the
+// checked reads, and never written here.
 uint8_t cSurface::GetPixelIndexFast(int32_t x, int32_t y) {
     if (impl->bitsPerPixel != 8 || !impl->firstRow) return 0;
+    if (impl->IsIndirect()) {
+        uint32_t index = 0;
+        return impl->GetPixelNative(x - originX, y - originY, &index) ? uint8_t(index) : 0;
+    }
     return impl->GetPixelIndexFast(x, y);
 }
 
 // Without pixel memory (a surface that must be locked to be read) the
 // checked read is used, with the origin applied.
 uint32_t cSurface::GetPixelFast(int32_t x, int32_t y) {
-    if (!impl->pixelMemory || !impl->pixelRoutines) {
+    if (!impl->pixelMemory || !impl->pixelRoutines || impl->IsIndirect()) {
         uint32_t rgb = 0;
         return impl->GetPixelRGB(x - originX, y - originY, &rgb) ? rgb : 0;
     }
@@ -26,13 +32,14 @@ uint32_t cSurface::GetPixelFast(int32_t x, int32_t y) {
 }
 
 void cSurface::SetPixelIndexFast(int32_t x, int32_t y, uint8_t index) {
-    if (impl->bitsPerPixel != 8 || !impl->pixelMemory) return;
+    if (impl->bitsPerPixel != 8 || !impl->pixelMemory || impl->IsIndirect()) return;
     impl->SetPixelIndexFast(x, y, index);
 }
 
 void cSurface::SetPixelFast(int32_t x, int32_t y, uint32_t rgb) {
     const int32_t bits = impl->bitsPerPixel;
-    if (bits < 8 || bits > 32 || !impl->pixelRoutines || !impl->firstRow) return;
+    if (bits < 8 || bits > 32 || !impl->pixelRoutines || !impl->firstRow || impl->IsIndirect())
+        return;
     impl->SetPixelFast(x, y, rgb);
 }
 

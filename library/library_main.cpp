@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "drivers/driver_loader.h"
+#include "images/driver_images.h"
 #include "surface/library_startup.h"
 #include "surface/prototypes.h"
 
@@ -10,6 +11,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             quarls::SetDriverLoader(quarls::LoadDriver);
+            quarls::InstallDriverImageSeams();
             return quarls::LibraryProcessAttach(instance) ? TRUE : FALSE;
         case DLL_THREAD_ATTACH:
             quarls::LibraryThreadAttach();

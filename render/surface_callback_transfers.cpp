@@ -8,6 +8,7 @@
 #include "surface/shared_palette.h"
 #include "render/portable/pixel_format.h"
 #include "render/transfer_support.h"
+#include "render/work_surface.h"
 
 using quarls::BlockOf;
 using quarls::TransferRect;
@@ -55,6 +56,15 @@ bool SameDepthDestination(cSurfaceImplementation* source, cSurfaceImplementation
 void cSurfaceImplementation::ReadBlockClamped(int32_t x, int32_t y, int32_t w, int32_t h,
                                               uint32_t* out) {
     if (!out || w <= 0 || h <= 0 || !pixelRoutines) return;
+    if (IsIndirect()) {
+        const bool read = quarls::WithPlainCopy(this, [&](cSurfaceImplementation* plain) {
+            plain->ReadBlockClamped(x, y, w, h, out);
+            return true;
+        });
+        if (!read)
+            for (int64_t i = 0; i < int64_t(w) * h; ++i) out[i] = 0;
+        return;
+    }
     if (clipRight <= clipLeft || clipBottom <= clipTop || !Lock()) {
         for (int64_t i = 0; i < int64_t(w) * h; ++i) out[i] = 0;
         return;
@@ -71,6 +81,15 @@ void cSurfaceImplementation::ReadBlockClamped(int32_t x, int32_t y, int32_t w, i
 void cSurfaceImplementation::ReadBlockKeyed(int32_t x, int32_t y, int32_t w, int32_t h,
                                             uint32_t* out) {
     if (!out || w <= 0 || h <= 0 || !pixelRoutines) return;
+    if (IsIndirect()) {
+        const bool read = quarls::WithPlainCopy(this, [&](cSurfaceImplementation* plain) {
+            plain->ReadBlockKeyed(x, y, w, h, out);
+            return true;
+        });
+        if (!read)
+            for (int64_t i = 0; i < int64_t(w) * h; ++i) out[i] = transparentColor;
+        return;
+    }
     const bool locked = Lock() != 0;
     const RgbReader rgbAt(this);
     for (int32_t row = 0; row < h; ++row) {
@@ -112,6 +131,11 @@ BOOL cSurfaceImplementation::BlitKernel(cSurfaceImplementation* dest, int32_t dx
                                         KernelCallback callback, uintptr_t userValue) {
     if (!callback || !SameDepthDestination(this, dest)) return 0;
     if (bitsPerPixel == 8 && !palette) return 0;
+    if (IsIndirect())
+        return quarls::WithPlainCopy(this, [&](cSurfaceImplementation* plain) {
+            return plain->BlitKernel(dest, dx, dy, sx, sy, w, h, kernelWidth, kernelHeight, anchorX,
+                                     anchorY, marginX, marginY, callback, userValue) != 0;
+        });
     TransferRect r{dx, dy, sx, sy, w, h};
     if (!quarls::ClipTransfer(this, dest, r) || kernelWidth <= 0 || kernelHeight <= 0) return 0;
 

@@ -5,15 +5,17 @@
 
 #include "render/portable/raster_ops.h"
 #include "render/transfer_support.h"
+#include "render/work_surface.h"
 
 using quarls::BlockOf;
 
 namespace {
 
-// Runs body on the locked surface; false when it cannot be locked.
+// Runs body on the locked surface; false when it cannot be locked or its
+// block does not hold plain rows (an indirect surface).
 template <class Body>
 bool WhileLocked(cSurfaceImplementation* s, Body body) {
-    if (!s->pixelRoutines || !s->Lock()) return false;
+    if (!s->pixelRoutines || s->IsIndirect() || !s->Lock()) return false;
     body();
     s->Unlock();
     return true;
@@ -72,6 +74,9 @@ BOOL cSurfaceImplementation::ReverseY(int32_t x, int32_t y, int32_t w, int32_t h
 // With an alpha channel, transparency is alpha 0; otherwise the key.
 BOOL cSurfaceImplementation::GetOpaqueRect(RECT* out) {
     if (!out || (width <= 2 && height <= 2)) return 0;
+    if (IsIndirect())
+        return quarls::WithPlainCopy(
+            this, [&](cSurfaceImplementation* plain) { return plain->GetOpaqueRect(out) != 0; });
     int32_t box[4] = {width - 1, height - 1, 1, 1};  // nothing opaque
     const bool scanned = WhileLocked(this, [&] {
         int32_t found[4];
@@ -87,6 +92,9 @@ BOOL cSurfaceImplementation::GetOpaqueRect(RECT* out) {
 }
 
 BOOL cSurfaceImplementation::IsTransparent() {
+    if (IsIndirect())
+        return quarls::WithPlainCopy(
+            this, [](cSurfaceImplementation* plain) { return plain->IsTransparent() != 0; });
     bool every = false;
     const bool scanned = WhileLocked(this, [&] {
         if (alphaFirstRow) {
@@ -100,6 +108,9 @@ BOOL cSurfaceImplementation::IsTransparent() {
 }
 
 BOOL cSurfaceImplementation::IsOpaque() {
+    if (IsIndirect())
+        return quarls::WithPlainCopy(
+            this, [](cSurfaceImplementation* plain) { return plain->IsOpaque() != 0; });
     bool any = true;
     const bool scanned = WhileLocked(this, [&] {
         if (alphaFirstRow) {

@@ -52,7 +52,7 @@ bool InsideBounds(const cSurfaceImplementation* s, int64_t x, int64_t y, int64_t
 
 LockedPair::LockedPair(cSurfaceImplementation* source, cSurfaceImplementation* dest)
     : source_(source), dest_(dest) {
-    if (!source_->Lock()) return;
+    if (dest_->IsIndirect() || !source_->Lock()) return;
     if (!dest_->Lock()) {
         source_->Unlock();
         return;

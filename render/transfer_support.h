@@ -28,7 +28,8 @@ bool InsideBounds(const cSurfaceImplementation* s, int64_t x, int64_t y, int64_t
 uint32_t EffectExColour(uint32_t effectWord, InkParameter parameter);
 
 // Locks the source, then the destination; on failure nothing stays locked.
-// Unlocks the destination first.
+// Unlocks the destination first. An indirect destination is refused: its
+// block does not hold plain rows to write.
 class LockedPair {
 public:
     LockedPair(cSurfaceImplementation* source, cSurfaceImplementation* dest);

@@ -65,4 +65,17 @@ bool WithPlainSource(cSurfaceImplementation* source, int32_t sx, int32_t sy, int
     return plain && op(plain.get(), 0, 0);
 }
 
+// Runs op(plain) on a plain copy of the whole of a source, clipped as the
+// source is: for readers of an indirect source that look around a rectangle.
+// False when the copy cannot be made, else op's result.
+template <class Op>
+bool WithPlainCopy(cSurfaceImplementation* source, Op op) {
+    OwnedSurface plain = WorkCopy(source, 0, 0, source->width, source->height, source,
+                                  WorkKey::Source, BLIT_WITH_ALPHA);
+    if (!plain) return false;
+    plain->SetClipRect(source->clipLeft, source->clipTop, source->clipRight - source->clipLeft,
+                       source->clipBottom - source->clipTop);
+    return op(plain.get());
+}
+
 }  // namespace quarls

@@ -266,7 +266,7 @@ inline bool InsideClip(const cSurfaceImplementation* s, int32_t x, int32_t y) {
 
 // An 8-bit operation at every depth: x counts bytes, not pixels.
 void cSurfaceImplementation::SetPixelNative(int32_t x, int32_t y, uint32_t value) {
-    if (!InsideClip(this, x, y)) return;
+    if (!InsideClip(this, x, y) || IsIndirect()) return;
     const bool locked = pixelMemory == nullptr;
     if (locked && !Lock()) return;
     SetPixelIndexFast(x, y, static_cast<uint8_t>(value));
@@ -274,15 +274,34 @@ void cSurfaceImplementation::SetPixelNative(int32_t x, int32_t y, uint32_t value
 }
 
 void cSurfaceImplementation::SetPixelRGB(int32_t x, int32_t y, uint32_t rgb) {
-    if (!InsideClip(this, x, y) || !pixelRoutines) return;
+    if (!InsideClip(this, x, y) || !pixelRoutines || IsIndirect()) return;
     const bool locked = pixelMemory == nullptr;
     if (locked && !Lock()) return;
     SetPixelFast(x, y, rgb);
     if (locked) Unlock();
 }
 
+namespace {
+
+// Runs read(plain) on a 1 x 1 plain copy of the pixel (x, y) of an
+// indirect surface; 0 when the copy cannot be made.
+template <class Read>
+BOOL ReadThroughPlainPixel(cSurfaceImplementation* s, int32_t x, int32_t y, Read read) {
+    cSurfaceImplementation* one = s->CreateCompatible(1, 1);
+    if (!one) return 0;
+    const BOOL ok = s->Blit(one, 0, 0, x, y, 1, 1, BLIT_OPAQUE, 0, 0, 0) && read(one);
+    one->Delete();
+    return ok;
+}
+
+}  // namespace
+
 // The index at 8 bits, the RGB value at other depths.
 BOOL cSurfaceImplementation::GetPixelNative(int32_t x, int32_t y, uint32_t* value) {
+    if (value && InsideClip(this, x, y) && IsIndirect())
+        return ReadThroughPlainPixel(this, x, y, [&](cSurfaceImplementation* one) {
+            return one->GetPixelNative(0, 0, value);
+        });
     if (!value || !InsideClip(this, x, y) || !pixelRoutines || !Lock()) return 0;
     *value = pixelRoutines->FetchPixel(quarls::BlockOf(this), x, y);
     Unlock();
@@ -291,6 +310,10 @@ BOOL cSurfaceImplementation::GetPixelNative(int32_t x, int32_t y, uint32_t* valu
 
 // At 8 bits the palette entry of the index; fails without a palette.
 BOOL cSurfaceImplementation::GetPixelRGB(int32_t x, int32_t y, uint32_t* rgb) {
+    if (rgb && InsideClip(this, x, y) && IsIndirect())
+        return ReadThroughPlainPixel(this, x, y, [&](cSurfaceImplementation* one) {
+            return one->GetPixelRGB(0, 0, rgb);
+        });
     if (!rgb || !InsideClip(this, x, y) || !pixelRoutines) return 0;
     if (bitsPerPixel == 8 && !palette) return 0;
     if (!Lock()) return 0;
@@ -342,7 +365,7 @@ bool ClipToSurface(const cSurfaceImplementation* s, int32_t& x, int32_t& y, int3
 BOOL FillWith(cSurfaceImplementation* s, int depthIndex, int32_t x, int32_t y, int32_t w, int32_t h,
               uint32_t colour) {
     const PixelRoutines* routines = quarls::PixelRoutinesFor(depthIndex);
-    if (!routines || !s->Lock()) return 0;
+    if (!routines || s->IsIndirect() || !s->Lock()) return 0;
     const int64_t xUnit = depthIndex == 0 ? quarls::BytesPerPixelOf(s->bitsPerPixel) : 1;
     const bool filled = ClipToSurface(s, x, y, w, h, xUnit);
     if (filled) routines->FillBlock(quarls::BlockOf(s), x, y, s->pitch, w, h, colour);
@@ -534,7 +557,7 @@ BOOL cSurfaceImplementation::ReceiveBlitFloat(cSurfaceImplementation*, float, fl
                                               int32_t, int32_t, int32_t, int32_t, int32_t) {
     return 0;
 }
-int32_t cSurfaceImplementation::DriverOp94(int32_t, int32_t) { return 0; }
+int32_t cSurfaceImplementation::DriverOp94(const void*, int32_t) { return 0; }
 BOOL cSurfaceImplementation::CopyFrom(cSurfaceImplementation*) { return 0; }
 void cSurfaceImplementation::AttachEffect(CEffectEx*) {}
 void cSurfaceImplementation::DetachEffect(CEffectEx*) {}
@@ -543,10 +566,13 @@ void cSurfaceImplementation::EffectParameterChanged(CEffectEx*, int32_t) {}
 void cSurfaceImplementation::NotifyHandle(intptr_t, cSurface*, void*) {}
 void cSurfaceImplementation::NotifyHandleDestroyed(int32_t, cSurface*, int32_t) {}
 void cSurfaceImplementation::DriverOp102(int32_t, int32_t) {}
-int32_t cSurfaceImplementation::DriverOp104(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {
-    return 0;
+cSurfaceImplementation* cSurfaceImplementation::DriverOp104(const void*, int32_t, int32_t,
+                                                             int32_t, int32_t, void*) {
+    return nullptr;
 }
-int32_t cSurfaceImplementation::DriverOp105(int32_t, int32_t) { return 0; }
+cSurfaceImplementation* cSurfaceImplementation::DriverOp105(cSurfaceImplementation*, void*) {
+    return nullptr;
+}
 void cSurfaceImplementation::DriverOp106(int32_t) {}
 int32_t cSurfaceImplementation::DriverOp107(int32_t) { return 0; }
 

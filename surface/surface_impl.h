@@ -280,7 +280,9 @@ public:
                                   int32_t a1, int32_t sx, int32_t sy, int32_t a4, int32_t a5,
                                   int32_t a6, int32_t a7, int32_t a8, int32_t a9, int32_t a10,
                                   int32_t a11);
-    virtual int32_t DriverOp94(int32_t a, int32_t b);
+    // A driver copy of a bank image filled from the entry's stored data:
+    // non-zero when it now holds the image.
+    virtual int32_t DriverOp94(const void* data, int32_t size);
     virtual BOOL CopyFrom(cSurfaceImplementation* source);
     virtual void AttachEffect(CEffectEx* effect);
     virtual void DetachEffect(CEffectEx* effect);
@@ -290,8 +292,13 @@ public:
     virtual void NotifyHandleDestroyed(int32_t code, cSurface* handle, int32_t extra);
     virtual void DriverOp102(int32_t a, int32_t b);
     virtual void PremultiplyAlpha();
-    virtual int32_t DriverOp104(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f);
-    virtual int32_t DriverOp105(int32_t a, int32_t b);
+    // An atlas asked for a place for a bank image, from its stored data
+    // (104) or from an image surface (105): the new atlas image, or null when
+    // the atlas is full. The driver may write into the scratch record (room
+    // for 16 words); the library never reads it.
+    virtual cSurfaceImplementation* DriverOp104(const void* data, int32_t size, int32_t width,
+                                                int32_t height, int32_t zero, void* scratch);
+    virtual cSurfaceImplementation* DriverOp105(cSurfaceImplementation* image, void* scratch);
     virtual void DriverOp106(int32_t a);
     virtual int32_t DriverOp107(int32_t a);
     virtual BOOL FillRectModulatedEx(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t rgb,

@@ -237,8 +237,8 @@ TEST_F(Transfers, FailuresAreReportedAsFailures) {
 
 TEST_F(Transfers, IndirectSourcesConvertThroughAPlainCopy) {
     PlainSurface source(24, 3, 2);
+    source.SetPixelRGB(2, 1, Rgb(10, 20, 30));  // before it turns indirect: then it is read-only
     source.indirect = true;
-    source.SetPixelRGB(2, 1, Rgb(10, 20, 30));
     cSurfaceImplementation* d = Make(32, 3, 2);
     EXPECT_EQ(source.Blit(d, 0, 0, 0, 0, 3, 2, 0, 0, 0, 0), 1);
     EXPECT_EQ(source.created, 1);

@@ -11,13 +11,9 @@
 
 #include "drivers/display_driver.h"
 #include "surface/surface_impl.h"
+#include "tests/support/driver_module_base.h"
 #include "tests/surface/modules/fake_driver_control.h"
 
-#if defined(__i386__)
-#define FAKE_THISCALL __attribute__((thiscall))
-#else
-#define FAKE_THISCALL
-#endif
 
 namespace {
 
@@ -33,13 +29,8 @@ FakeDriverControl* Control() {
 }
 int Slot() { return g_driverCode - 5; }
 
-// ---- the base class of the calling library copy ----
-using BaseCtor = void(FAKE_THISCALL*)(void* self);
-using BaseDtor = void(FAKE_THISCALL*)(void* self);
-BaseCtor g_baseCtor = nullptr;
-BaseDtor g_baseDtor = nullptr;
-constexpr int kSlots = 112;
-void* g_vtable[kSlots];
+// The base class of the calling library copy.
+fake_driver::BaseClass g_base;
 
 struct FakeSurface {
     alignas(cSurfaceImplementation) unsigned char base[sizeof(cSurfaceImplementation)];
@@ -53,8 +44,8 @@ struct FakeSurface {
 FakeSurface* Make(int32_t kind, int32_t bpp, bool prototype) {
     auto* s = static_cast<FakeSurface*>(std::calloc(1, sizeof(FakeSurface)));
     if (!s) return nullptr;
-    g_baseCtor(s->base);
-    *reinterpret_cast<void***>(s->base) = g_vtable;
+    g_base.construct(s->base);
+    *reinterpret_cast<void***>(s->base) = g_base.vtable;
     s->impl()->bitsPerPixel = bpp;
     s->impl()->bytesPerPixel = (bpp + 7) / 8;
     s->kind = kind;
@@ -67,7 +58,7 @@ FakeSurface* Make(int32_t kind, int32_t bpp, bool prototype) {
 void* FAKE_THISCALL Destroy(FakeSurface* self, uint32_t flags) {
     if (self->prototype && !self->ownerFreeing) ++Control()->prototypesDeletedByLibrary;
     if (!self->prototype) --Control()->liveSurfaces[Slot()];
-    g_baseDtor(self->base);
+    g_base.destroy(self->base);
     if (flags & 1) std::free(self);
     return self;
 }
@@ -83,22 +74,10 @@ cSurfaceImplementation* FAKE_THISCALL CreateCompatible(FakeSurface* self, int32_
 int32_t FAKE_THISCALL GetKind(FakeSurface* self) { return self->kind; }
 
 bool BindToCaller(void* callerAddress) {
-    HMODULE library = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                                GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            static_cast<LPCWSTR>(callerAddress), &library))
-        return false;
-    auto proc = [library](int ordinal) {
-        return reinterpret_cast<void*>(GetProcAddress(library, MAKEINTRESOURCEA(ordinal)));
-    };
-    g_baseCtor = reinterpret_cast<BaseCtor>(proc(836));
-    g_baseDtor = reinterpret_cast<BaseDtor>(proc(838));
-    auto* baseTable = static_cast<void* const*>(proc(842));
-    if (!g_baseCtor || !g_baseDtor || !baseTable) return false;
-    std::memcpy(g_vtable, baseTable, sizeof(g_vtable));
-    g_vtable[0] = reinterpret_cast<void*>(&Destroy);
-    g_vtable[2] = reinterpret_cast<void*>(&CreateCompatible);
-    g_vtable[15] = reinterpret_cast<void*>(&GetKind);
+    if (!fake_driver::BindBaseClass(callerAddress, &g_base)) return false;
+    g_base.vtable[0] = reinterpret_cast<void*>(&Destroy);
+    g_base.vtable[2] = reinterpret_cast<void*>(&CreateCompatible);
+    g_base.vtable[15] = reinterpret_cast<void*>(&GetKind);
     return true;
 }
 
@@ -125,7 +104,7 @@ void MakePrototypes() {
 extern "C" __declspec(dllexport) int SEInitialize() {
     FakeDriverControl* c = Control();
     ++c->initCalls[Slot()];
-    if (!g_baseCtor && !BindToCaller(__builtin_return_address(0))) return 0;
+    if (!g_base.construct && !BindToCaller(__builtin_return_address(0))) return 0;
     if (!c->initResult) return 0;
     if (!g_prototypes[4] || c->newPrototypes) MakePrototypes();
     return 1;
