@@ -2,18 +2,12 @@
 
 #include <cstring>
 
+#include "core/portable/byte_order.h"
 #include "core/portable/file_errors.h"
 #include "io/portable/lz4_blocks.h"
 
 namespace quarls {
 namespace {
-
-uint32_t LoadWord(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-void StoreWord(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
 uint32_t ExchangeRedBlue(uint32_t v) {
     return (v & 0xFF00FF00u) | ((v & 0xFFu) << 16) | ((v >> 16) & 0xFFu);
@@ -24,9 +18,9 @@ void MoveFourthBytesToPlane(uint8_t* pixels, int32_t width, int32_t height, uint
                             size_t planePitch) {
     for (int32_t y = 0; y < height; ++y, plane += planePitch) {
         for (int32_t x = 0; x < width; ++x, pixels += 4) {
-            const uint32_t v = LoadWord(pixels);
+            const uint32_t v = LoadLE32(pixels);
             plane[x] = uint8_t(v >> 24);
-            StoreWord(pixels, (kRedFirst ? ExchangeRedBlue(v) : v) & 0xFFFFFFu);
+            StoreLE32(pixels, (kRedFirst ? ExchangeRedBlue(v) : v) & 0xFFFFFFu);
         }
     }
 }
@@ -34,8 +28,8 @@ void MoveFourthBytesToPlane(uint8_t* pixels, int32_t width, int32_t height, uint
 template <bool kRedFirst>
 void KeyByFourthByte(uint8_t* pixels, size_t count, uint32_t key) {
     for (size_t i = 0; i < count; ++i, pixels += 4) {
-        const uint32_t v = LoadWord(pixels);
-        StoreWord(pixels, (v >> 24) == 0 ? key : (kRedFirst ? ExchangeRedBlue(v) : v) & 0xFFFFFFu);
+        const uint32_t v = LoadLE32(pixels);
+        StoreLE32(pixels, (v >> 24) == 0 ? key : (kRedFirst ? ExchangeRedBlue(v) : v) & 0xFFFFFFu);
     }
 }
 
@@ -98,7 +92,7 @@ bool DescribeImageEntry(const ImageEntryHeader* entry, size_t dataBytes, ImageEn
     if (h.flags & IMAGE_LZ4) {
         d.form = ImageDataForm::kLz4;
         if (size < 4) return false;
-        d.unpackedSize = LoadWord(d.data);
+        d.unpackedSize = LoadLE32(d.data);
         d.packedBytes = size - 4;
         d.splitFourthByte = bits == 32 && (h.flags & (IMAGE_RGBA | IMAGE_ALPHA_IN_PIXELS)) != 0;
         d.redFirst = d.splitFourthByte && (h.flags & IMAGE_RGBA) != 0;
