@@ -4,6 +4,7 @@
 
 #include "drivers/driver_loader.h"
 #include "images/driver_images.h"
+#include "images/packed_dibs.h"
 #include "surface/library_startup.h"
 #include "surface/prototypes.h"
 
@@ -12,9 +13,12 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         case DLL_PROCESS_ATTACH:
             quarls::SetDriverLoader(quarls::LoadDriver);
             quarls::InstallDriverImageSeams();
-            return quarls::LibraryProcessAttach(instance) ? TRUE : FALSE;
+            if (!quarls::LibraryProcessAttach(instance)) return FALSE;
+            quarls::RefreshDibSixteenColors();
+            return TRUE;
         case DLL_THREAD_ATTACH:
             quarls::LibraryThreadAttach();
+            quarls::RefreshDibSixteenColors();
             break;
         case DLL_THREAD_DETACH:
             quarls::LibraryThreadDetach();

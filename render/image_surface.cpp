@@ -154,7 +154,7 @@ cSurfaceImplementation* cImageSurface::CreateCompatible(int32_t w, int32_t h) {
     if (!PackedBlockSize(bitsPerPixel, w, h, &rowSize, &blockSize)) return nullptr;
     auto* made = new (std::nothrow) cImageSurface(*this, w, h, rowSize);
     if (!made) return nullptr;
-    if (!MemAlloc(blockSize, &made->pixelMemory)) {
+    if (!MemAllocZero(blockSize, &made->pixelMemory)) {  // no stale bytes in row padding
         made->Delete();
         return nullptr;
     }
