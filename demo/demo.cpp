@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/bank_images.h"
 #include "demo/scene.h"
 #include "frame/application.h"
 #include "frame/frames.h"
@@ -168,6 +169,9 @@ void ShowThroughFrame(cSurface& canvas) {
                       canvas.impl->Blit(scene->impl, 0, 0, 0, 0, w, h, BLIT_OPAQUE, 0, 0, 0);
     if (made) {
         AttachFrameSurface(frame, scene);
+        // The bank's images drawn onto the frame surface, away from the
+        // corner compared below.
+        demo::ShowBankImages(app, *scene);
     } else {
         cSurface::DeleteSurface(scene);
     }
