@@ -19,7 +19,16 @@ OwnedSurface WorkCopy(cSurfaceImplementation* source, int32_t sx, int32_t sy, in
                       cSurfaceImplementation* like, WorkKey key, uint32_t blitFlags) {
     OwnedSurface copy = WorkSurface(like, w, h);
     if (!copy) return copy;
-    if (key == WorkKey::Source) copy->SetTransparentColor(source->transparentColor);
+    if (key == WorkKey::Source) {
+        if (copy->bitsPerPixel == source->bitsPerPixel && copy->palette == source->palette) {
+            // The same encoding: the key exactly as the source holds it (an
+            // 8-bit image keeps its entry's own colour beside the index).
+            copy->transparentColor = source->transparentColor;
+            copy->transparentNative = source->transparentNative;
+        } else {
+            copy->SetTransparentColor(source->transparentColor);
+        }
+    }
     if (!source->Blit(copy.get(), 0, 0, sx, sy, w, h, BLIT_OPAQUE, 0, 0, blitFlags))
         return OwnedSurface();
     return copy;

@@ -177,11 +177,34 @@ TEST_F(ImageSurfaces, EveryFormReadsLikeThePlainEntry) {
                                BLIT_TRANSPARENT, 0, 0, 0);
          })},
         {"rotate", Onto(h, w, [](auto* s, auto* d) { return s->Rotate90(d, 1); })},
+        {"rotate by an angle", Onto(w + h, w + h, [](auto* s, auto* d) {
+             return s->RotateAngle(d, 30.0f, 1, RGB(0, 0, 255), 1);
+         })},
+        {"resample", Onto(w + 9, h + 5, [](auto* s, auto* d) {
+             return s->Stretch(d, 0, 0, s->width + 9, s->height + 5, 0, 0, s->width, s->height,
+                               BLIT_OPAQUE, 0, 0, STRETCH_RESAMPLE);
+         })},
+        {"kernel", Onto(w, h, [](auto* s, auto* d) {
+             return s->BlitKernel(d, 0, 0, 0, 0, s->width, s->height, 3, 3, 1, 1, 1, 1,
+                                  [](const uint32_t*, const uint32_t* src, uintptr_t) {
+                                      return src[0] ^ src[4] ^ src[8];
+                                  },
+                                  0);
+         })},
+        {"smoothed keyed blit", Onto(w + 2, h + 2, [](auto* s, auto* d) {
+             return s->Blit(d, 1, 1, 0, 0, s->width, s->height, BLIT_TRANSPARENT, 0, 0,
+                            BLIT_SMOOTH_EDGES);
+         })},
         {"scans", [](cSurfaceImplementation* s) {
              RECT box{};
              const BOOL found = s->GetOpaqueRect(&box);
-             std::vector<uint32_t> block(6 * 4);
+             std::vector<uint32_t> block(6 * 4), keyed(5 * 3);
              s->ReadBlockClamped(-2, 3, 6, 4, block.data());
+             s->ReadBlockKeyed(s->width - 3, -1, 5, 3, keyed.data());
+             block.insert(block.end(), keyed.begin(), keyed.end());
+             uint32_t native = 0;
+             block.push_back(uint32_t(s->GetPixelNative(4, 2, &native)));
+             block.push_back(native);
              block.insert(block.end(), {uint32_t(found), uint32_t(box.left), uint32_t(box.top),
                                         uint32_t(box.right), uint32_t(box.bottom),
                                         uint32_t(s->IsTransparent()), uint32_t(s->IsOpaque())});
