@@ -97,6 +97,23 @@ int ShowBankImages(AppRecord* app, cSurface& target) {
     report("shared copy: one image, two references",
            first > 0 && second == first && info.referenceCount == 2);
 
+    // The scene, the picture the demo saves, taken in as a packed bitmap
+    // before the images are drawn over it.
+    const int32_t sceneBytes = target.GetDIBSize();
+    std::vector<uint8_t> sceneDib(sceneBytes > 0 ? size_t(sceneBytes) : 0);
+    auto* sceneInfo = reinterpret_cast<BITMAPINFO*>(sceneDib.data());
+    const bool packedScene =
+        sceneBytes > 0 &&
+        target.ToDIB(sceneInfo,
+                     sceneDib.data() + cSurface::GetDIBHeaderSize(target.impl->bitsPerPixel), 0);
+    const int32_t sceneId = packedScene ? AddImageFromDIB(app, nullptr, sceneInfo, 0, 0) : 0;
+    ImageInfo sceneInfoRecord{};
+    GetImageInfo(app, sceneId, &sceneInfoRecord);
+    char sceneLine[96];
+    std::snprintf(sceneLine, sizeof(sceneLine), "the scene's bitmap added as image %d (%dx%d)",
+                  int(sceneId), int(sceneInfoRecord.width), int(sceneInfoRecord.height));
+    report(sceneLine, sceneId > 0 && sceneInfoRecord.width == target.impl->width);
+
     // Each image drawn through its image surface, keyed, opaque and blended.
     int x = 4;
     for (const Added& a : added) {
