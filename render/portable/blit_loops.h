@@ -1,6 +1,6 @@
 // The pixel loops of the block transfers, instantiated per depth and per
 // operation (ink_ops.h): keyed rows, rows blended by the source's alpha
-// plane, opaque rows and rows combined with one colour. SSE2 handles 16
+// plane and opaque rows. SSE2 handles 16
 // bytes at a time where the operation has a vector form; the scalar tail
 // finishes the row. 24-bit pixels are read byte by byte, so no byte past a
 // row's last pixel is ever touched.
@@ -84,12 +84,6 @@ void AlphaRow(const InkContext& c, uint8_t* dp, const uint8_t* sp, const uint8_t
             D::Store(dp, D::FromChannels(c, mixed));
         }
     }
-}
-
-// dest = Op(colour, dest) over n pixels.
-template <class D, class Op>
-void ConstantRow(const InkContext& c, uint8_t* dp, uint32_t colour, int32_t n) {
-    for (int32_t i = 0; i < n; ++i, dp += D::kBytes) D::Store(dp, Op::Apply(c, colour, D::Load(dp)));
 }
 
 // ---- whole rectangles ----

@@ -38,8 +38,8 @@ constexpr InkRow RowOf() {
     } else {
         using Keyed = typename OpOf<D, Code, KeepFourthByte, false>::T;
         using Opaque = typename OpOf<D, Code, KeepFourthByte, true>::T;
-        return InkRow{Setup<Keyed>,          KeyedSpan<D, Keyed>,   AlphaSpan<D, Keyed>,
-                      OpaqueSpan<D, Opaque>, ConstantRow<D, Keyed>, Keyed::kPalette};
+        return InkRow{Setup<Keyed>, KeyedSpan<D, Keyed>, AlphaSpan<D, Keyed>,
+                      OpaqueSpan<D, Opaque>, Keyed::kPalette};
     }
 }
 

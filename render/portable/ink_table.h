@@ -72,18 +72,15 @@ inline Span SpanOf(PixelBlock* d, int32_t dx, int32_t dy, const PixelBlock* s, i
 typedef void (*SetupStep)(InkContext& context, const PixelBlock* dest, const PixelBlock* src,
                           uint32_t parameter);
 typedef void (*SpanLoop)(const InkContext& context, const Span& span);
-typedef void (*ConstantRowStep)(const InkContext& context, uint8_t* dest, uint32_t colour,
-                                int32_t n);
 
 }  // namespace ink
 
 struct InkRow {
-    ink::SetupStep setup;           // fills the context from the parameter
-    ink::SpanLoop keyed;            // skips source pixels equal to the key
-    ink::SpanLoop alpha;            // mixes by the source's alpha plane
-    ink::SpanLoop opaque;           // every pixel (the opaque form of the inversion)
-    ink::ConstantRowStep constant;  // one colour combined into a destination row
-    bool needsPalette;              // 8 bits: the row reads the destination palette
+    ink::SetupStep setup;  // fills the context from the parameter
+    ink::SpanLoop keyed;   // skips source pixels equal to the key
+    ink::SpanLoop alpha;   // mixes by the source's alpha plane
+    ink::SpanLoop opaque;  // every pixel (the opaque form of the inversion)
+    bool needsPalette;     // 8 bits: the row reads the destination palette
 };
 
 // The row of an effect code, or null when the code is a plain copy (0, 7,
