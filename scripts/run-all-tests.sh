@@ -72,30 +72,26 @@ xvfb-run -a -s "-screen 0 1024x768x24" bash scripts/run-wine-tests.sh "$build/x6
 grep -v '^x86-64 tests:' "$log"
 count "$log"
 
-# The screen queries, system colours and shared palettes once more on an
-# 8-bit display (a real palette device) and a 16-bit one: the display depth
-# is read when the library loads, so each depth needs its own run.
-screen_tests='Screen.*:SystemColors.*:FreshSystemColors.*:SharedPalettes.*'
-for depth in 8 16; do
-  echo "== x86-64 screen and palette tests, $depth-bit display"
-  log="$build/logs/wine-$depth-bit.log"
-  GTEST_FILTER="$screen_tests" TEST_LOG_TAG="-$depth-bit" \
-    xvfb-run -a -s "-screen 0 1024x768x$depth" \
-    bash scripts/run-wine-tests.sh "$build/x64" surface_tests > "$log" 2>&1 || status=1
-  grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 surface_tests:/wine64 surface_tests ($depth-bit display):/"
+# Test programs once more on another display depth: the display depth is
+# read when the library loads, so each depth needs its own run.
+display_depth_tests() {  # depth log-tag test-filter program...
+  local depth=$1 tag=$2 filter=$3 log; shift 3
+  log="$build/logs/wine$tag.log"
+  echo "== x86-64 $*, $depth-bit display"
+  GTEST_FILTER="$filter" TEST_LOG_TAG="$tag" xvfb-run -a -s "-screen 0 1024x768x$depth" \
+    bash scripts/run-wine-tests.sh "$build/x64" "$@" > "$log" 2>&1 || status=1
+  grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 \([a-z_]*\):/wine64 \1 ($depth-bit display):/"
   count "$log"
-done
+}
 
-# ---- GDI surfaces: 8-bit display and full screen ----
-# The DIB-section and bitmap tests once more on an 8-bit display (palette
-# colour tables), and the full-screen switch inside Wine's virtual desktop,
-# the only place where display modes change.
-echo "== x86-64 GDI tests, 8-bit display"
-log="$build/logs/wine-gdi-8-bit.log"
-TEST_LOG_TAG="-8-bit" xvfb-run -a -s "-screen 0 1024x768x8" \
-  bash scripts/run-wine-tests.sh "$build/x64" gdi_tests bitmap_tests > "$log" 2>&1 || status=1
-grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 \([a-z_]*\):/wine64 \1 (8-bit display):/"
-count "$log"
+# The screen queries, system colours and shared palettes on an 8-bit display
+# (a real palette device) and a 16-bit one.
+screen_tests='Screen.*:SystemColors.*:FreshSystemColors.*:SharedPalettes.*'
+display_depth_tests 8 -8-bit "$screen_tests" surface_tests
+display_depth_tests 16 -16-bit "$screen_tests" surface_tests
+# The DIB-section and bitmap tests on an 8-bit display (palette colour
+# tables).
+display_depth_tests 8 -gdi-8-bit '*' gdi_tests bitmap_tests
 
 # Full-screen tests switch display modes, which works only inside Wine's
 # virtual desktop: one program with a test filter, counted like the others.
@@ -118,17 +114,11 @@ virtual_desktop_tests gdi_tests 'FullScreen.*'
 virtual_desktop_tests frame_tests 'FrameFullScreen*'
 # ---- end of the GDI and frame full-screen steps ----
 
-# ---- application palettes: 8-bit display ----
-# Realising the application palette in frames' window DCs, once more on an
-# 8-bit display, where the palette really reaches the display.
-echo "== x86-64 application palette tests, 8-bit display"
-log="$build/logs/wine-frame-8-bit.log"
-GTEST_FILTER="AppPalette.*" TEST_LOG_TAG="-frame-8-bit" \
-  xvfb-run -a -s "-screen 0 1024x768x8" \
-  bash scripts/run-wine-tests.sh "$build/x64" frame_tests > "$log" 2>&1 || status=1
-grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 frame_tests:/wine64 frame_tests (8-bit display):/"
-count "$log"
-# ---- end of the application palette step ----
+# Realising the application palette in frames' window DCs on an 8-bit
+# display, where the palette really reaches the display.
+display_depth_tests 8 -frame-8-bit 'AppPalette.*' frame_tests
+# Bank images on an 8-bit display: colour tables of packed DIBs, palettes.
+display_depth_tests 8 -images-8-bit '*' images_tests
 
 echo "== i686 product suite under emulation"
 log="$build/logs/i686.log"
