@@ -25,44 +25,127 @@ void ConvertRow(uint8_t* dest, const uint8_t* src, int32_t count, const PaletteC
 
 // ---- fast forms of the busiest conversions, same results ----
 
-// 32 -> 16 bits: top bits of each byte; a word that is not 0 never becomes 0.
-inline uint32_t Reduce32To16(uint32_t n) {
-    const uint32_t out = ((n >> 8) & 0xF800) | ((n >> 5) & 0x7E0) | ((n >> 3) & 0x1F);
-    return out | uint32_t(out == 0 && n != 0);
+#if defined(__SSE2__)
+inline __m128i Load128(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 
-template <>
-void ConvertRow<Format32, Format16>(uint8_t* dest, const uint8_t* src, int32_t count,
-                                    const PaletteContext&) {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    // Red and blue moved into place by one multiply-add (blue x 4, red x
-    // 0x2000), green masked; the 16-bit result sits sign-extended in each
-    // dword so that the signed pack keeps it exactly.
-    const __m128i redBlue = _mm_set1_epi32(0x00F800F8), green = _mm_set1_epi32(0xFC00),
-                  multipliers = _mm_set1_epi32(0x20000004), zero = _mm_setzero_si128();
-    for (; i + 8 <= count; i += 8, src += 32, dest += 16) {
-        const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
-        const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16));
-        const __m128i t0 = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(n0, redBlue), multipliers),
-                                        _mm_and_si128(n0, green));
-        const __m128i t1 = _mm_or_si128(_mm_madd_epi16(_mm_and_si128(n1, redBlue), multipliers),
-                                        _mm_and_si128(n1, green));
-        const __m128i w = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(t0, 11), 16),
-                                          _mm_srai_epi32(_mm_slli_epi32(t1, 11), 16));
-        // Rarely a result is 0: a source word that is not 0 packs
-        // (saturated) to a lane that is not 0, and there 0 becomes 1.
-        const __m128i resultZero = _mm_cmpeq_epi16(w, zero);
-        __m128i out = w;
-        if (_mm_movemask_epi8(resultZero)) {
-            const __m128i sourceZero = _mm_cmpeq_epi16(_mm_packs_epi32(n0, n1), zero);
-            out = _mm_or_si128(w, _mm_srli_epi16(_mm_andnot_si128(sourceZero, resultZero), 15));
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), out);
-    }
-#endif
-    for (; i < count; ++i, src += 4, dest += 2) Store16(dest, Reduce32To16(Load32(src)));
+// Four pixels, one per dword with blue, green and red in bytes 0-2 (byte 3
+// is not looked at), into their 15- or 16-bit words, each at bit 21 - Bits
+// of its dword with nothing around it: red and blue moved by one
+// multiply-add (red x 0x2000, blue x 4 or 8), green masked in place.
+template <int Bits>
+inline __m128i PlaceFour(__m128i n) {
+    const __m128i redBlue = _mm_set1_epi32(0x00F800F8);
+    const __m128i green = _mm_set1_epi32(int(0xFFFFu << (26 - Bits) & 0xFFFF));
+    const __m128i multipliers = _mm_set1_epi32(0x20000000 | 1 << (18 - Bits));
+    return _mm_or_si128(_mm_madd_epi16(_mm_and_si128(n, redBlue), multipliers),
+                        _mm_and_si128(n, green));
 }
+
+// Eight pixels from two loads that end at the eighth pixel's last byte, as
+// their words (Words) and as 0xFFFF where the pixel is black (Black).
+template <int Bytes>
+struct EightPixels;
+
+// 32 bits: pixels 0-3 and 4-7 as loaded; each word sign-extended in its
+// dword, so that the signed pack keeps it exactly.
+template <>
+struct EightPixels<4> {
+    template <int Bits>
+    static __m128i Words(const uint8_t* src) {
+        return _mm_packs_epi32(Extend<Bits>(PlaceFour<Bits>(Load128(src))),
+                               Extend<Bits>(PlaceFour<Bits>(Load128(src + 16))));
+    }
+    template <int Bits>
+    static __m128i Extend(__m128i t) {
+        if constexpr (Bits == 15)
+            return _mm_srli_epi32(t, 6);  // bit 15 is 0
+        else
+            return _mm_srai_epi32(_mm_slli_epi32(t, 11), 16);
+    }
+    // A pixel that is not 0 packs, saturated, to a word that is not 0.
+    static __m128i Black(const uint8_t* src) {
+        return _mm_cmpeq_epi16(_mm_packs_epi32(Load128(src), Load128(src + 16)),
+                               _mm_setzero_si128());
+    }
+};
+
+// 24 bits: the second load starts at byte 8 (pixels 4-7 at its bytes 4, 7,
+// 10 and 13). The pixels are taken apart into even and odd ones, whose words
+// go into the low and high halves of the dwords.
+template <>
+struct EightPixels<3> {
+    template <int Bits>
+    static __m128i Words(const uint8_t* src) {
+        __m128i even, odd;
+        Split(src, even, odd);
+        return _mm_or_si128(_mm_srli_epi32(PlaceFour<Bits>(even), 21 - Bits),
+                            _mm_slli_epi32(PlaceFour<Bits>(odd), Bits - 5));
+    }
+    static __m128i Black(const uint8_t* src) {
+        __m128i even, odd;
+        Split(src, even, odd);
+        const __m128i colour = _mm_set1_epi32(0xFFFFFF), zero = _mm_setzero_si128();
+        return _mm_or_si128(_mm_srli_epi32(_mm_cmpeq_epi32(_mm_and_si128(even, colour), zero), 16),
+                            _mm_slli_epi32(_mm_cmpeq_epi32(_mm_and_si128(odd, colour), zero), 16));
+    }
+    // Pixels 0, 2, 4, 6 and 1, 3, 5, 7 a dword each; byte 3 belongs to
+    // another pixel or is 0.
+    static void Split(const uint8_t* src, __m128i& even, __m128i& odd) {
+        const __m128i v0 = Load128(src), v1 = Load128(src + 8);
+        // Two pixels per qword, at its bytes 0 and 3.
+        const __m128i pairs0 = _mm_unpacklo_epi64(v0, _mm_srli_si128(v0, 6));
+        const __m128i pairs1 = _mm_unpacklo_epi64(_mm_srli_si128(v1, 4), _mm_srli_si128(v1, 10));
+        even = EvenDwords(pairs0, pairs1);
+        odd = EvenDwords(_mm_srli_epi64(pairs0, 24), _mm_srli_epi64(pairs1, 24));
+    }
+    // Dwords 0 and 2 of a, then of b.
+    static __m128i EvenDwords(__m128i a, __m128i b) {
+        return _mm_castps_si128(
+            _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+};
+
+// 24 and 32 bits into 15 and 16: the top bits of each byte, sixteen pixels
+// a step, then eight; a pixel that is not black never becomes 0.
+template <class S, class D>
+void NarrowRow(uint8_t* dest, const uint8_t* src, int32_t count, const PaletteContext& c) {
+    using Eight = EightPixels<S::kBytes>;
+    constexpr int kStep = 8 * S::kBytes;
+    const __m128i zero = _mm_setzero_si128();
+    // Rarely a word is 0: there a pixel that is not black gets 1.
+    auto keepNonBlack = [&](__m128i words, __m128i wordZero, const uint8_t* from) {
+        return _mm_or_si128(words,
+                            _mm_srli_epi16(_mm_andnot_si128(Eight::Black(from), wordZero), 15));
+    };
+    int32_t i = 0;
+    for (; i + 16 <= count; i += 16, src += 2 * kStep, dest += 32) {
+        __m128i w0 = Eight::template Words<D::kBits>(src);
+        __m128i w1 = Eight::template Words<D::kBits>(src + kStep);
+        const __m128i zero0 = _mm_cmpeq_epi16(w0, zero), zero1 = _mm_cmpeq_epi16(w1, zero);
+        if (_mm_movemask_epi8(_mm_or_si128(zero0, zero1))) {
+            w0 = keepNonBlack(w0, zero0, src);
+            w1 = keepNonBlack(w1, zero1, src + kStep);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), w0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 16), w1);
+    }
+    if (i + 8 <= count) {
+        __m128i w = Eight::template Words<D::kBits>(src);
+        const __m128i wordZero = _mm_cmpeq_epi16(w, zero);
+        if (_mm_movemask_epi8(wordZero)) w = keepNonBlack(w, wordZero, src);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), w);
+        i += 8, src += kStep, dest += 16;
+    }
+    ConvertRow<S, D>(dest, src, count - i, c);
+}
+#else
+template <class S, class D>
+void NarrowRow(uint8_t* dest, const uint8_t* src, int32_t count, const PaletteContext& c) {
+    ConvertRow<S, D>(dest, src, count, c);
+}
+#endif
 
 // 16 -> 32 bits: channels shifted up with zero low bits, fourth byte 0.
 template <>
@@ -132,6 +215,7 @@ RowConverter RowConverterFor(int sourceDepthIndex, int destDepthIndex) {
             using S = decltype(source);
             using D = decltype(dest);
             if constexpr (std::is_same_v<S, D>) return CopyRow<S::kBytes>;
+            else if constexpr (S::kBytes >= 3 && D::kBytes == 2) return NarrowRow<S, D>;
             else return ConvertRow<S, D>;
         });
     });

@@ -117,6 +117,44 @@ TEST(RowConvert, EightTwentyFourAndThirtyTwoBitSourcesAgainstTheModel) {
     }
 }
 
+// The narrowing conversions run sixteen pixels a step, then eight, and
+// finish pixel by pixel: every width up to 67 at every misalignment of source
+// and destination, in buffers that end where the row ends (the sanitizer sees
+// a read or write past it), with pixels that reduce to 0 among the others.
+TEST(RowConvert, NarrowingAtEveryShortWidthAndAlignment) {
+    const Palettes pal(5);
+    PaletteContext context{pal.source.entries, nullptr, 0};
+    const uint32_t reduceToZero[] = {0, 1, 0x070307, 0x070707, 0x01000000, 0xFF000000, 0x000400};
+    std::mt19937 rng(19);
+    const int pairs[][2] = {{4, 2}, {4, 1}, {3, 2}, {3, 1}};
+    for (const auto& pair : pairs)
+        for (int width = 0; width <= 67; ++width)
+            for (int sourceOffset = 0; sourceOffset < 4; ++sourceOffset)
+                for (int destOffset = 0; destOffset < 4; ++destOffset) {
+                    const int from = pair[0], to = pair[1];
+                    const uint32_t mask = from == 3 ? 0xFFFFFF : 0xFFFFFFFF;
+                    std::vector<uint32_t> sources(width);
+                    for (uint32_t& v : sources)
+                        v = (rng() % 8 ? rng() : reduceToZero[rng() % 7]) & mask;
+                    std::vector<uint8_t> in(sourceOffset + width * kBytes[from], 0x5A);
+                    for (int i = 0; i < width; ++i)
+                        for (int k = 0; k < kBytes[from]; ++k)
+                            in[sourceOffset + i * kBytes[from] + k] =
+                                uint8_t(sources[i] >> (8 * k));
+                    std::vector<uint8_t> out(destOffset + width * 2, 0xAB);
+                    RowConverterFor(from, to)(out.data() + destOffset, in.data() + sourceOffset,
+                                              width, context);
+                    for (int i = 0; i < destOffset; ++i)
+                        ASSERT_EQ(out[i], 0xAB) << "wrote before the row";
+                    for (int i = 0; i < width; ++i)
+                        ASSERT_EQ(ReadPixel(&out[destOffset + i * 2], 2),
+                                  Model(from, to, sources[i], pal))
+                            << kBits[from] << " -> " << kBits[to] << " width " << width
+                            << " offsets " << sourceOffset << ", " << destOffset << " pixel " << i
+                            << std::hex << " source " << sources[i];
+                }
+}
+
 TEST(RowConvert, NeverZeroCases) {
     const Palettes pal(1);
     PaletteView dest = pal.dest;
