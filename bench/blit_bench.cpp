@@ -1,6 +1,6 @@
 // Block transfers of the library's kernels against pixman, SDL2 and memcpy on
 // the same work: opaque copies, a keyed copy, a 50 % blend, a saturating add
-// and three depth conversions, once as a whole 640 x 480 blit and once as 70
+// and six depth conversions, once as a whole 640 x 480 blit and once as 70
 // blits of 64 x 64 tiles into a 640 x 480 destination. The kernels are
 // called through the routine tables as a blit does after clipping.
 //
@@ -8,7 +8,7 @@
 // compared with a scalar model of the library's arithmetic: exactly where the
 // arithmetic is the same, within one step per channel where a peer rounds
 // differently (the blend weights 128/255 in place of 1/2; conversions to 16
-// bits, where the library never turns a non-black pixel into the word 0; the
+// and 15 bits, where the library never turns a non-black pixel into the word 0; the
 // expansion from 16 bits, where the peers replicate the top bits into the low
 // ones). A mismatch shows in the "mismatch" counter and the summary; it does
 // not stop the run. A library routine that reports failure shows as n/a.
@@ -56,7 +56,8 @@ const Op kOps[] = {
     {"copy24", Kind::kCopy, 3, 3},       {"keyed32", Kind::kKeyed, 4, 4},
     {"blend32", Kind::kBlend, 4, 4},     {"add32", Kind::kAdd, 4, 4},
     {"conv32to16", Kind::kConvert, 4, 2}, {"conv16to32", Kind::kConvert, 2, 4},
-    {"conv24to32", Kind::kConvert, 3, 4},
+    {"conv24to32", Kind::kConvert, 3, 4}, {"conv32to15", Kind::kConvert, 4, 1},
+    {"conv24to16", Kind::kConvert, 3, 2}, {"conv24to15", Kind::kConvert, 3, 1},
 };
 const char* const kSizeNames[] = {"640x480", "64x64 tiles"};
 
@@ -129,8 +130,9 @@ void ModelBlit(const Op& op, Image& d, Image& s, const Rect& r) {
                     uint32_t rgb = 0, native = 0;
                     if (op.src == 2) rgb = quarls::Format16::ToRgb(quarls::Load16(p));
                     if (op.src >= 3) rgb = quarls::Format24::ToRgb(quarls::Load24(p));
-                    if (op.dst == 2) {
-                        native = quarls::Format16::FromRgb(rgb);
+                    if (op.dst <= 2) {
+                        native = op.dst == 2 ? quarls::Format16::FromRgb(rgb)
+                                             : quarls::Format15::FromRgb(rgb);
                         const bool black = op.src == 4 ? quarls::Load32(p) == 0 : rgb == 0;
                         if (native == 0 && !black) native = 1;
                     } else {
@@ -152,6 +154,8 @@ int64_t Mismatches(const Op& op, Image& got, Image& want, int tolerance) {
     std::vector<Channel> channels;
     if (op.dst == 2) {
         channels = {{0, 5, 5}, {5, 6, 6}, {11, 5, 5}};
+    } else if (op.dst == 1) {
+        channels = {{0, 5, 5}, {5, 5, 5}, {10, 5, 5}};
     } else {
         const bool from16 = op.kind == Kind::kConvert && op.src == 2;
         channels = {{0, 8, from16 ? 5 : 8}, {8, 8, from16 ? 6 : 8}, {16, 8, from16 ? 5 : 8}};
@@ -179,7 +183,7 @@ int64_t Mismatches(const Op& op, Image& got, Image& want, int tolerance) {
 int ToleranceFor(const Op& op, Peer peer) {
     if (peer == Peer::kQuarls || peer == Peer::kMemcpy) return 0;
     if (op.kind == Kind::kBlend) return 1;
-    if (op.kind == Kind::kConvert && op.dst == 2) return 1;
+    if (op.kind == Kind::kConvert && op.dst <= 2) return 1;
     return 0;
 }
 
@@ -213,7 +217,10 @@ struct QuarlsBlitter : Blitter {
 };
 
 pixman_format_code_t PixmanFormat(int depth) {
-    return depth == 2 ? PIXMAN_r5g6b5 : depth == 3 ? PIXMAN_r8g8b8 : PIXMAN_x8r8g8b8;
+    return depth == 1   ? PIXMAN_x1r5g5b5
+           : depth == 2 ? PIXMAN_r5g6b5
+           : depth == 3 ? PIXMAN_r8g8b8
+                        : PIXMAN_x8r8g8b8;
 }
 
 struct PixmanBlitter : Blitter {
@@ -243,7 +250,10 @@ struct PixmanBlitter : Blitter {
 };
 
 uint32_t SdlFormat(int depth) {
-    return depth == 2 ? SDL_PIXELFORMAT_RGB565 : depth == 3 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_RGB888;
+    return depth == 1   ? SDL_PIXELFORMAT_RGB555
+           : depth == 2 ? SDL_PIXELFORMAT_RGB565
+           : depth == 3 ? SDL_PIXELFORMAT_BGR24
+                        : SDL_PIXELFORMAT_RGB888;
 }
 
 struct SdlBlitter : Blitter {
