@@ -10,24 +10,13 @@
 #include <vector>
 
 #include "bank/portable/bank_tables.h"
+#include "tests/support/counting_heap.h"
 
 namespace {
 
 using namespace quarls;
 
-// Heap blocks counted, so that every test can check nothing is left.
-struct CountingHeap {
-    static inline int live = 0;
-    static void* Allocate(size_t bytes, bool zeroed) {
-        void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-        if (p) ++live;
-        return p;
-    }
-    static void Release(void* p) {
-        if (p) --live;
-        std::free(p);
-    }
-};
+using test_support::CountingHeap;
 const BankAllocator kHeap{CountingHeap::Allocate, CountingHeap::Release};
 
 // An allocator that refuses.

@@ -9,26 +9,14 @@
 
 #include "bank/portable/image_source.h"
 #include "io/portable/lz4_blocks.h"
+#include "tests/support/counting_heap.h"
 
 namespace {
 
 using namespace quarls;
 using Bytes = std::vector<uint8_t>;
 
-struct CountingHeap {
-    static inline int live = 0;
-    static inline size_t limit = SIZE_MAX;
-    static void* Allocate(size_t bytes, bool zeroed) {
-        if (bytes > limit) return nullptr;
-        void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-        if (p) ++live;
-        return p;
-    }
-    static void Release(void* p) {
-        if (p) --live;
-        std::free(p);
-    }
-};
+using test_support::CountingHeap;
 const BankAllocator kHeap{CountingHeap::Allocate, CountingHeap::Release};
 
 constexpr int32_t k8 = 3, k24 = 4, k15 = 6, k16 = 7, k32 = 8;

@@ -9,23 +9,13 @@
 #include <vector>
 
 #include "sprites/portable/sprite_pool.h"
+#include "tests/support/counting_heap.h"
 
 namespace sprite_test {
 
 using namespace quarls;
 
-struct CountingHeap {
-    static inline int live = 0;
-    static void* Allocate(size_t bytes, bool zeroed) {
-        void* p = zeroed ? std::calloc(1, bytes) : std::malloc(bytes);
-        if (p) ++live;
-        return p;
-    }
-    static void Release(void* p) {
-        if (p) --live;
-        std::free(p);
-    }
-};
+using test_support::CountingHeap;
 inline const SpriteAllocator kHeap{CountingHeap::Allocate, CountingHeap::Release};
 
 inline std::vector<SpriteRecord*> DisplayOrder(const SpritePool* pool) {
