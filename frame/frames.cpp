@@ -7,6 +7,7 @@
 #include "core/memory_blocks.h"
 #include "frame/application.h"
 #include "io/handle_list.h"
+#include "sprites/portable/sprite_pool.h"
 #include "surface/surface.h"
 
 namespace {
@@ -35,23 +36,12 @@ FrameRecord* FirstChildFrame(AppRecord* app, FrameRecord* parent) {
     return child;
 }
 
-// Lays out a pool of `records` sprite records as one free block; the
-// bytes after it stay zero and end the pool.
-void* NewSpritePool(uint32_t records) {
-    using quarls::SpriteBlockHeader;
-    using quarls::SpritePoolHeader;
+// A zeroed pool for `records` sprite records (none: a pool without room).
+void* NewFramePool(int32_t records) {
     void* pool = nullptr;
-    if (records == 0) {
-        MemAllocZero(quarls::kEmptySpritePoolBytes, &pool);
-        return pool;
-    }
-    if (!MemAllocZero(quarls::SpritePoolBytes(records), &pool)) return nullptr;
-    auto* header = static_cast<SpritePoolHeader*>(pool);
-    auto* block = reinterpret_cast<SpriteBlockHeader*>(header + 1);
-    block->blockSize = int32_t(records * quarls::kSpriteRecordBytes - sizeof(SpriteBlockHeader));
-    block->listState = quarls::kSpriteOnFreeList;
-    header->freeHead = header->freeTail = block;
-    return pool;
+    const std::optional<uint32_t> bytes = quarls::SpritePoolSize(records);
+    if (!bytes || !MemAllocZero(*bytes, &pool)) return nullptr;
+    return quarls::FormatSpritePool(pool, records);
 }
 
 // The descriptor's fields; the window to attach only when the caller's
@@ -149,9 +139,9 @@ FrameRecord* CreateFrameCommon(AppRecord* app, const FrameDescriptor* descriptor
     frame->displayMode = app->displayMode;
     if (d.kind == kKindSprites) {
         MemAllocZero(quarls::kUpdateListBytes, &frame->updateList);
-        frame->spritePool = NewSpritePool(quarls::kDefaultSpriteCapacity);
+        frame->spritePool = NewFramePool(quarls::kDefaultSpriteCapacity);
     } else {
-        frame->spritePool = NewSpritePool(0);
+        frame->spritePool = NewFramePool(0);
     }
 
     frame->cursor = d.cursor == HCURSOR(1) ? LoadCursor(nullptr, IDC_ARROW) : d.cursor;

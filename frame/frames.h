@@ -117,41 +117,10 @@ void ReleaseFrameRecord(FrameRecord* frame);
 // Copies a rectangle of the frame surface to the window.
 void RepaintFrameRect(FrameRecord* frame, const RECT& rect);
 
-// The sprite pool's layout: a header of four list pointers, then blocks
-// that each begin with a sprite record's first five fields.
-struct SpritePoolHeader {
-    void* freeHead;
-    void* freeTail;
-    void* displayHead;
-    void* displayTail;
-};
-struct SpriteBlockHeader {
-    int32_t blockSize;   // bytes to the next block; 0 ends the pool
-    int32_t backOffset;  // bytes back to the previous block; 0 for the first
-    int32_t listState;   // 1 free, 2 displayed
-    void* previous;
-    void* next;
-};
-constexpr int32_t kSpriteOnFreeList = 1;
-#if defined(__i386__)
-constexpr uint32_t kSpriteRecordBytes = 192;
-#else
-// The record's seven pointer-sized fields widen; one word more keeps the
-// records 8-byte aligned. The sprite record's own declaration settles it.
-constexpr uint32_t kSpriteRecordBytes = 192 + 8 * 4;
-#endif
-constexpr uint32_t kDefaultSpriteCapacity = 400;
-constexpr uint32_t SpritePoolBytes(uint32_t records) {
-    return records * kSpriteRecordBytes + sizeof(SpritePoolHeader) + sizeof(SpriteBlockHeader);
-}
-// The pool of a frame without sprite support: one block of size 0.
-constexpr uint32_t kEmptySpritePoolBytes = sizeof(SpritePoolHeader) + 2 * sizeof(SpriteBlockHeader);
+// Sprite records a sprite frame's pool is made for at creation.
+constexpr int32_t kDefaultSpriteCapacity = 400;
 // The update list: a count and 513 rectangles.
 constexpr uint32_t kUpdateListBytes = 4 + 513 * sizeof(RECT);
-#if defined(__i386__)
-static_assert(SpritePoolBytes(kDefaultSpriteCapacity) == 76836, "layout");
-static_assert(kEmptySpritePoolBytes == 56, "layout");
-#endif
 static_assert(kUpdateListBytes == 8212, "layout");
 
 }  // namespace quarls

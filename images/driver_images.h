@@ -53,12 +53,12 @@ cSurfaceImplementation* CreateDriverImage(AppRecord* app, int32_t id, uint32_t f
 // in the last four draws. Any other code does nothing.
 void ExpireDriverImagesByDrawCount(int32_t code, AppRecord* app);
 
-// The image entry of `id` in table 0, or null.
 // The atlases are the application's driver objects: releasing driver
 // resources or destroying the application lets them go. Called once when the
 // library is loaded.
 void InstallDriverImageSeams();
 
+// The image entry of `id` in table 0, or null.
 const ImageEntryHeader* FindImageEntry(AppRecord* app, int32_t id);
 // A new image surface over an entry, in the application's format (display
 // mode and palette); null when it cannot be made or the entry's data does

@@ -5,6 +5,7 @@
 #include "drivers/driver_loader.h"
 #include "images/driver_images.h"
 #include "images/packed_dibs.h"
+#include "sprites/frame_sprites.h"
 #include "surface/library_startup.h"
 #include "surface/prototypes.h"
 
@@ -13,6 +14,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
         case DLL_PROCESS_ATTACH:
             quarls::SetDriverLoader(quarls::LoadDriver);
             quarls::InstallDriverImageSeams();
+            quarls::InstallSpriteSeams();
             if (!quarls::LibraryProcessAttach(instance)) return FALSE;
             quarls::RefreshDibSixteenColors();
             return TRUE;

@@ -97,29 +97,27 @@ static_assert(kSpriteRecordSize % alignof(SpriteRecord) == 0 &&
               "every block of the pool starts aligned");
 
 // Flag bits.
-enum : uint32_t {
-    kSpriteDetectable = 0x1,
-    kSpriteRebuildTransform = 0x2,
-    kSpriteVisible = 0x8,
-    kSpriteHidePending = 0x10,
-    kSpriteDeletePending = 0x20,
-    kSpriteChanged = 0x40,
-    kSpriteHidden = 0x80,
-    kSpriteBoxCollisions = 0x100,
-    kSpriteNoBackgroundSave = 0x200,
-    kSpriteColourErased = 0x400,
-    kSpriteFrozen = 0x800,
-    kSpriteNeighbourChanged = 0x1000,
-    kSpriteOwnerDrawn = 0x2000,
-    kSpriteOwnerSavesBackground = 0x4000,
-    kSpritePlatform = 0x20000,
-    kSpriteBackgroundClass = 0x80000,
-    kSpriteSmoothScaling = 0x100000,
-    kSpriteSmoothRotation = 0x200000,
-    kSpriteIgnoreHotSpot = 0x400000,
-    kSpriteTransientMark = 0x10000000,
-    kSpriteNoNeighbours = 0x20000000,
-};
+constexpr uint32_t kSpriteDetectable = 0x1;
+constexpr uint32_t kSpriteRebuildTransform = 0x2;
+constexpr uint32_t kSpriteVisible = 0x8;
+constexpr uint32_t kSpriteHidePending = 0x10;
+constexpr uint32_t kSpriteDeletePending = 0x20;
+constexpr uint32_t kSpriteChanged = 0x40;
+constexpr uint32_t kSpriteHidden = 0x80;
+constexpr uint32_t kSpriteBoxCollisions = 0x100;
+constexpr uint32_t kSpriteNoBackgroundSave = 0x200;
+constexpr uint32_t kSpriteColourErased = 0x400;
+constexpr uint32_t kSpriteFrozen = 0x800;
+constexpr uint32_t kSpriteNeighbourChanged = 0x1000;
+constexpr uint32_t kSpriteOwnerDrawn = 0x2000;
+constexpr uint32_t kSpriteOwnerSavesBackground = 0x4000;
+constexpr uint32_t kSpritePlatform = 0x20000;
+constexpr uint32_t kSpriteBackgroundClass = 0x80000;
+constexpr uint32_t kSpriteSmoothScaling = 0x100000;
+constexpr uint32_t kSpriteSmoothRotation = 0x200000;
+constexpr uint32_t kSpriteIgnoreHotSpot = 0x400000;
+constexpr uint32_t kSpriteTransientMark = 0x10000000;
+constexpr uint32_t kSpriteNoNeighbours = 0x20000000;
 
 // Where neighbour lists and work lists come from. `allocate` returns null
 // on failure.

@@ -9,6 +9,7 @@
 #include "frame/app_seams.h"
 #include "frame/frame_release.cpp"
 #include "io/handle_list.h"
+#include "sprites/portable/sprite_pool.h"
 
 namespace quarls {
 // No frame of this program's copy is ever full screen.
@@ -29,7 +30,8 @@ TEST(FrameRelease, ReachesEachSeamOnceAndFreesWhatTheFrameOwns) {
     ASSERT_TRUE(MemAllocZero(sizeof(FrameRecord), &frame));
     frame->application = &app;
     ASSERT_NE(frames.AddTail(uintptr_t(frame)), 0u);
-    ASSERT_TRUE(MemAllocZero(quarls::kEmptySpritePoolBytes, &frame->spritePool));
+    ASSERT_TRUE(MemAllocZero(sizeof(quarls::SpritePool) + 2 * quarls::kSpriteBlockHeaderSize,
+                             &frame->spritePool));
     ASSERT_TRUE(MemAllocZero(quarls::kUpdateListBytes, &frame->updateList));
     frame->pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
     HPEN pen = frame->pen;

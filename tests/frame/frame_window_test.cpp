@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "sprites/portable/sprite_pool.h"
 #include "tests/frame/frame_fixture.h"
 
 namespace {
@@ -84,25 +85,25 @@ TEST_F(Frames, SpritePoolLayout) {
     EXPECT_EQ(*static_cast<int32_t*>(sprites->updateList), 0);
     ASSERT_NE(sprites->spritePool, nullptr);
     EXPECT_EQ(HeapSize(GetProcessHeap(), 0, sprites->spritePool),
-              quarls::SpritePoolBytes(quarls::kDefaultSpriteCapacity));
-    auto* header = static_cast<quarls::SpritePoolHeader*>(sprites->spritePool);
-    auto* block = reinterpret_cast<quarls::SpriteBlockHeader*>(header + 1);
+              400 * quarls::kSpriteRecordSize + sizeof(quarls::SpritePool) +
+                  quarls::kSpriteBlockHeaderSize);
+    auto* header = static_cast<quarls::SpritePool*>(sprites->spritePool);
+    quarls::SpriteRecord* block = quarls::FirstPoolBlock(header);
     EXPECT_EQ(header->freeHead, block);
     EXPECT_EQ(header->freeTail, block);
     EXPECT_EQ(header->displayHead, nullptr);
     EXPECT_EQ(block->blockSize,
-              int32_t(400 * quarls::kSpriteRecordBytes - sizeof(quarls::SpriteBlockHeader)));
+              int32_t(400 * quarls::kSpriteRecordSize - quarls::kSpriteBlockHeaderSize));
     EXPECT_EQ(block->backOffset, 0);
     EXPECT_EQ(block->listState, 1);
-    auto* end = reinterpret_cast<int32_t*>(reinterpret_cast<char*>(block) + block->blockSize);
-    EXPECT_EQ(*end, 0) << "the pool ends with a block of size 0";
+    EXPECT_EQ(quarls::NextPoolBlock(block)->blockSize, 0) << "the pool ends with a block of size 0";
 
     EXPECT_EQ(plain->updateList, nullptr);
     ASSERT_NE(plain->spritePool, nullptr);
-    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, plain->spritePool), quarls::kEmptySpritePoolBytes);
-    auto* empty = reinterpret_cast<quarls::SpriteBlockHeader*>(
-        static_cast<quarls::SpritePoolHeader*>(plain->spritePool) + 1);
-    EXPECT_EQ(empty->blockSize, 0);
+    EXPECT_EQ(HeapSize(GetProcessHeap(), 0, plain->spritePool),
+              sizeof(quarls::SpritePool) + 2 * quarls::kSpriteBlockHeaderSize);
+    EXPECT_EQ(quarls::FirstPoolBlock(static_cast<quarls::SpritePool*>(plain->spritePool))->blockSize,
+              0);
 }
 
 TEST_F(Frames, FailuresLeaveNothingBehind) {

@@ -1,0 +1,53 @@
+#include "sprites/frame_sprites.h"
+
+#include "core/memory_blocks.h"
+#include "core/portable/sizes.h"
+#include "frame/app_record.h"
+#include "frame/app_seams.h"
+#include "images/driver_images.h"
+#include "sprites/portable/sprite_lifecycle.h"
+#include "surface/surface_impl.h"
+
+namespace quarls {
+namespace {
+
+void* HeapAllocate(size_t bytes, bool zeroed) {
+    void* block = nullptr;
+    if (bytes > kSizeLimit) return nullptr;
+    const int ok = zeroed ? MemAllocZero(uint32_t(bytes), &block) : MemAlloc(uint32_t(bytes), &block);
+    return ok ? block : nullptr;
+}
+
+bool FindBankImage(void* bank, uint32_t id, ImageShape* shape) {
+    const ImageEntryHeader* entry = FindImageEntry(static_cast<AppRecord*>(bank), int32_t(id));
+    if (!entry) return false;
+    *shape = {entry->width, entry->height, entry->hotSpotX, entry->hotSpotY};
+    return true;
+}
+
+void ReleaseSurface(void* surface) { static_cast<cSurfaceImplementation*>(surface)->Delete(); }
+
+void DeleteFrameSprites(FrameRecord* frame) { DeleteAllSprites(HostOf(frame)); }
+
+}  // namespace
+
+const SpriteAllocator& SpriteHeap() {
+    static const SpriteAllocator heap{HeapAllocate, MemFreeBlock};
+    return heap;
+}
+
+SpriteHost HostOf(FrameRecord* frame) {
+    AppRecord* app = frame ? frame->application : nullptr;
+    SpriteHost host{};
+    host.pool = frame ? static_cast<SpritePool*>(frame->spritePool) : nullptr;
+    host.memory = SpriteHeap();
+    host.tracksNeighbours = !app || !(app->displayMode & APP_MODE_DRIVER);
+    host.findImage = app ? FindBankImage : nullptr;
+    host.bank = app;
+    host.releaseSurface = ReleaseSurface;
+    return host;
+}
+
+void InstallSpriteSeams() { AppSeams().deleteFrameSprites = DeleteFrameSprites; }
+
+}  // namespace quarls
