@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/bank_images.h"
+#include "demo/sprites.h"
 #include "demo/scene.h"
 #include "frame/application.h"
 #include "frame/frames.h"
@@ -172,6 +173,8 @@ void ShowThroughFrame(cSurface& canvas) {
         // The bank's images drawn onto the frame surface, away from the
         // corner compared below.
         demo::ShowBankImages(app, *scene);
+        std::printf("Sprites on the frame:\n");
+        demo::ShowSprites(app, frame);
     } else {
         cSurface::DeleteSurface(scene);
     }
