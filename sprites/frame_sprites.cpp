@@ -48,6 +48,25 @@ SpriteHost HostOf(FrameRecord* frame) {
     return host;
 }
 
+UpdateList* UpdateListOf(FrameRecord* frame) {
+    if (!frame || !frame->updateList) return nullptr;
+    AppRecord* app = frame->application;
+    if (app && (app->displayMode & APP_MODE_DRIVER)) return nullptr;
+    return static_cast<UpdateList*>(frame->updateList);
+}
+
+void AddFrameUpdate(FrameRecord* frame, const SpriteRect& rect) {
+    if (UpdateList* list = UpdateListOf(frame)) {
+        AddUpdate(*list, rect, frame->frameFlags & FRAME_CONTAIN_UPDATES);
+    }
+}
+
+bool IsDriverSurface(FrameRecord* frame) {
+    if (!frame || !frame->frameSurfaceImpl) return false;
+    const int32_t kind = frame->frameSurfaceImpl->GetKind();
+    return kind >= 9 && kind <= 27;
+}
+
 void InstallSpriteSeams() { AppSeams().deleteFrameSprites = DeleteFrameSprites; }
 
 }  // namespace quarls

@@ -5,6 +5,7 @@
 
 #include "frame/frame_record.h"
 #include "sprites/portable/sprite_host.h"
+#include "sprites/portable/update_list.h"
 
 namespace quarls {
 
@@ -13,6 +14,15 @@ namespace quarls {
 SpriteHost HostOf(FrameRecord* frame);
 // The library heap as the sprite code's allocator.
 const SpriteAllocator& SpriteHeap();
+
+// The frame's update list: null without one, or when the application uses
+// a display driver (which presents whole frames).
+UpdateList* UpdateListOf(FrameRecord* frame);
+void AddFrameUpdate(FrameRecord* frame, const SpriteRect& rect);
+
+// The frame surface belongs to a display driver (kinds 9 to 27): the frame
+// is redrawn whole every cycle.
+bool IsDriverSurface(FrameRecord* frame);
 
 // Installs the deletion of a frame's sprites into the frame teardown.
 void InstallSpriteSeams();
