@@ -74,7 +74,7 @@ foreach(dir ${test_dirs})
   # from the DLL, which exports none.
   target_compile_options(${name}_tests PRIVATE ${QUARLS_COMMON_FLAGS} -fno-rtti)
   add_dependencies(${name}_tests quarls_export_list)
-  target_link_libraries(${name}_tests PRIVATE quarls gtest gtest_main gdi32 user32
+  target_link_libraries(${name}_tests PRIVATE quarls gtest gtest_main gdi32 user32 winmm
                         ${QUARLS_STATIC_RUNTIME})
   list(APPEND QUARLS_TEST_PROGRAMS ${name}_tests)
   # Small DLLs a test program loads (fake driver and plug-in modules).
