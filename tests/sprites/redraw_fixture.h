@@ -1,4 +1,5 @@
-// A sprite frame with a 32-bit memory frame surface over a patterned
+// A sprite frame with a memory frame surface (32 bits unless a test asks
+// for 8) over a patterned
 // background, bank images of solid and holed squares, and an oracle that
 // draws the displayed sprites afresh, back to front, onto the background.
 #pragma once
@@ -29,17 +30,22 @@ protected:
     void SetUp() override {
         InitSurfaceLibrary();
         Frames::SetUp();
-        ASSERT_EQ(SetAppDisplayMode(app, 8) & 0xF, 8);
+        ASSERT_EQ(SetAppDisplayMode(app, uint32_t(depthCode)) & 0xF, depthCode);
         FrameDescriptor d =
             frame_test::Descriptor(false, 1, 0, -kW, -kH, WS_POPUP | WS_VISIBLE);
         frame = CreateFrame(app, &d);
         ASSERT_TRUE(IsRecord(frame));
         cSurface* surface = cSurface::NewSurface();
         cSurface* prototype = nullptr;
-        cSurface::GetSurfacePrototype(&prototype, 32, surfaceType, 0);
+        cSurface::GetSurfacePrototype(&prototype, bits, surfaceType, 0);
         ASSERT_NE(prototype, nullptr);
         ASSERT_NE(surface->Create(kW, kH, *prototype), nullptr);
         PaintBackground(*surface->impl);
+        // The background as painted, for the oracle: repainting it could
+        // match colours differently on a palette.
+        ASSERT_NE(CreateMemorySurface(background, bits, kW, kH), nullptr);
+        background.impl->CopyPalette(surface->impl, 0);
+        ASSERT_TRUE(surface->impl->Blit(background.impl, 0, 0, 0, 0, kW, kH, 0, 0, 0, 0));
         ASSERT_EQ(AttachFrameSurface(frame, surface), 1);
         // Images: solid squares of three sizes, and a ring with a hole.
         solid8 = AddSquare(8, 8, 4, 4, 0x0000C0, false);
@@ -49,6 +55,7 @@ protected:
     }
     void TearDown() override {
         if (frame) DestroyFrame(frame);
+        background.Delete();
         Frames::TearDown();
         FreeSurfaceLibrary();
     }
@@ -85,8 +92,9 @@ protected:
 
     // The background with every shown sprite drawn afresh in display order.
     void Expected(cSurface& out) {
-        ASSERT_NE(CreateMemorySurface(out, 32, kW, kH), nullptr);
-        PaintBackground(*out.impl);
+        ASSERT_NE(CreateMemorySurface(out, bits, kW, kH), nullptr);
+        out.impl->CopyPalette(frame->frameSurfaceImpl, 0);
+        ASSERT_TRUE(background.impl->Blit(out.impl, 0, 0, 0, 0, kW, kH, 0, 0, 0, 0));
         for (SpriteRecord* s = Pool()->displayHead; s; s = s->next) {
             if (s->flags & 0x80) continue;
             cSurfaceImplementation* source = static_cast<cSurfaceImplementation*>(s->transformedImage);
@@ -117,7 +125,11 @@ protected:
         return testing::AssertionSuccess();
     }
 
-    int32_t surfaceType = SURFACE_TYPE_MEMORY;  // of the frame surface
+    // The frame surface's kind and depth, and the application's depth code.
+    int32_t surfaceType = SURFACE_TYPE_MEMORY;
+    int bits = 32;
+    int32_t depthCode = 8;
+    cSurface background;
     FrameRecord* frame = nullptr;
     int32_t solid8 = 0, solid12 = 0, ring = 0;
 };

@@ -157,10 +157,18 @@ TEST_F(RedrawFrame, ScaledTurnedAndZeroScaledSprites) {
 
 // Seeded random changes to static and dynamic sprites; after every cycle the
 // frame surface equals the displayed sprites drawn afresh.
-class RandomRedraw : public RedrawFrame, public testing::WithParamInterface<bool> {};
+// Parameters: save per sprite (else one background copy), 8-bit frame.
+class RandomRedraw : public RedrawFrame,
+                     public testing::WithParamInterface<std::tuple<bool, bool>> {
+protected:
+    void SetUp() override {
+        if (std::get<1>(GetParam())) bits = 8, depthCode = 3;
+        RedrawFrame::SetUp();
+    }
+};
 
 TEST_P(RandomRedraw, FrameEqualsSpritesDrawnAfresh) {
-    if (GetParam()) SetFrameOption(frame, 10, 0x10, 0);
+    if (std::get<0>(GetParam())) SetFrameOption(frame, 10, 0x10, 0);
     std::mt19937 random(17);
     const int32_t images[] = {solid8, solid12, ring};
     std::vector<SpriteRecord*> live;
@@ -195,6 +203,7 @@ TEST_P(RandomRedraw, FrameEqualsSpritesDrawnAfresh) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BackgroundCopyOrSaveSurfaces, RandomRedraw, testing::Bool());
+INSTANTIATE_TEST_SUITE_P(SavesAndDepths, RandomRedraw,
+                         testing::Combine(testing::Bool(), testing::Bool()));
 
 }  // namespace
