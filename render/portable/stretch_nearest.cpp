@@ -5,6 +5,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarls {
 
 namespace {
@@ -36,12 +40,86 @@ private:
     int64_t written_ = 0;
 };
 
+#if defined(__SSE2__)
+inline __m128i Load16Bytes(const uint8_t* p) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+inline void Store16Bytes(uint8_t* p, __m128i v) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+}
+inline __m128i Load4Bytes(const uint8_t* p) {
+    int32_t v;
+    std::memcpy(&v, p, 4);
+    return _mm_cvtsi32_si128(v);
+}
+
+// The even pixels of the 32 bytes a, b, packed into 16 bytes.
+template <int N>
+__m128i EvenPixels(__m128i a, __m128i b);
+template <>
+__m128i EvenPixels<1>(__m128i a, __m128i b) {
+    const __m128i low = _mm_set1_epi16(0xFF);
+    return _mm_packus_epi16(_mm_and_si128(a, low), _mm_and_si128(b, low));
+}
+template <>
+__m128i EvenPixels<2>(__m128i a, __m128i b) {
+    // Sign-extended low halves pack back unchanged.
+    return _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                           _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+}
+template <>
+__m128i EvenPixels<4>(__m128i a, __m128i b) {
+    return _mm_castps_si128(
+        _mm_shuffle_ps(_mm_castsi128_ps(a), _mm_castsi128_ps(b), _MM_SHUFFLE(2, 0, 2, 0)));
+}
+#endif
+
+// One destination row from the source row through the column table.
 template <int N>
 void GatherRow(uint8_t* out, const uint8_t* row, const int32_t* offsets, int32_t n) {
-    for (int32_t i = 0; i < n; ++i, out += N) std::memcpy(out, row + offsets[i], N);
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (N == 4) {
+        for (; i + 4 <= n; i += 4, out += 16) {
+            const __m128i low =
+                _mm_unpacklo_epi32(Load4Bytes(row + offsets[i]), Load4Bytes(row + offsets[i + 1]));
+            const __m128i high = _mm_unpacklo_epi32(Load4Bytes(row + offsets[i + 2]),
+                                                    Load4Bytes(row + offsets[i + 3]));
+            Store16Bytes(out, _mm_unpacklo_epi64(low, high));
+        }
+    }
+#endif
+    for (; i < n; ++i, out += N) std::memcpy(out, row + offsets[i], N);
 }
+
+// The same for a table that takes every second source column from the
+// first one on (halving the width): the row is read straight through.
+template <int N>
+void HalveRow(uint8_t* out, const uint8_t* row, const int32_t* offsets, int32_t n) {
+    const uint8_t* in = row + offsets[0];
+    int32_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (N != 3) {
+        // 32 bytes give 16 / N pixels; they end one pixel past the last
+        // pixel taken, so the loop stops before the table's last column.
+        constexpr int kPerVector = 16 / N;
+        for (; i + kPerVector < n; i += kPerVector, in += 32, out += 16)
+            Store16Bytes(out, EvenPixels<N>(Load16Bytes(in), Load16Bytes(in + 16)));
+    }
+#endif
+    for (; i < n; ++i, in += 2 * N, out += N) std::memcpy(out, in, N);
+}
+
 using RowGather = void (*)(uint8_t*, const uint8_t*, const int32_t*, int32_t);
 constexpr RowGather kGathers[4] = {GatherRow<1>, GatherRow<2>, GatherRow<3>, GatherRow<4>};
+constexpr RowGather kHalvings[4] = {HalveRow<1>, HalveRow<2>, HalveRow<3>, HalveRow<4>};
+
+// Whether the table steps by two columns throughout.
+bool Halves(const int32_t* offsets, int32_t n, int32_t bytes) {
+    for (int32_t i = 1; i < n; ++i)
+        if (offsets[i] - offsets[i - 1] != 2 * bytes) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -114,7 +192,8 @@ bool StretchNearest(PixelBlock* d, int32_t dx, int32_t dy, int32_t dw, int32_t d
     for (int32_t i = 0; i < columns; ++i) columnOffsets[i] = (columnOffsets[i] + sx) * bytes;
     NearestRows(sh, dh, int32_t(top - dy), rows, sourceRows.get());
 
-    const RowGather gather = kGathers[bytes - 1];
+    const RowGather gather =
+        (Halves(columnOffsets.get(), columns, bytes) ? kHalvings : kGathers)[bytes - 1];
     const size_t spanBytes = size_t(columns) * size_t(bytes);
     for (int32_t k = 0; k < rows; ++k) {
         uint8_t* out = d->PixelAt(int32_t(left), int32_t(top) + k);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <string>
 
 #include "block_fixture.h"
+#include "render/portable/pixel_format.h"
 #include "render/portable/rotate.h"
 
 namespace quarls {
@@ -170,6 +173,187 @@ TEST(RotateBilinearBlocks, EightBitResultsAreMatchedInTheSourcePalette) {
     s.At(1, 0)[0] = 7;
     RotateBilinear(&d.b, &s.b, TurnOfAngle(360), 0, 0, false);
     EXPECT_EQ(d.At(1, 0)[0], 7);  // the blend of a colour with itself is that colour
+}
+
+// The plain form of the turn, kept as the model the fast walk must match
+// pixel for pixel: every destination pixel steps the source point by one
+// single-precision addition and decides inside or outside on its own.
+namespace model {
+
+template <int N>
+void StoreValue(uint8_t* p, uint32_t value) {
+    for (int i = 0; i < N; ++i) p[i] = uint8_t(value >> (8 * i));
+}
+
+inline float RoundHalfEven(float v) {
+    constexpr float kMagic = 12582912.0f;
+    return std::fabs(v) < 4194304.0f ? (v + kMagic) - kMagic : std::nearbyint(v);
+}
+
+template <int N, class Visit>
+void WalkTurn(PixelBlock* d, const PixelBlock* s, Turn turn, Visit visit) {
+    const float c = turn.cos, sn = turn.sin;
+    const float halfSw = 0.5f * float(s->width), halfSh = 0.5f * float(s->height);
+    const float halfDw = 0.5f * float(d->width), halfDh = 0.5f * float(d->height);
+    float rowU = halfSw - halfDw * c + halfDh * sn;
+    float rowV = halfSh - halfDw * sn - halfDh * c;
+    for (int32_t y = 0; y < d->height; ++y) {
+        uint8_t* out = d->PixelAt(0, y);
+        float u = rowU, v = rowV;
+        for (int32_t x = 0; x < d->width; ++x, out += N) {
+            visit(out, u, v);
+            u += c;
+            v += sn;
+        }
+        rowU -= sn;
+        rowV += c;
+    }
+}
+
+template <int N>
+void Nearest(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fillNative) {
+    const float sw = float(s->width), sh = float(s->height);
+    WalkTurn<N>(d, s, turn, [&](uint8_t* out, float u, float v) {
+        const float iu = RoundHalfEven(u), iv = RoundHalfEven(v);
+        if (iu >= 0 && iu < sw && iv >= 0 && iv < sh)
+            std::memcpy(out, s->PixelAt(int32_t(iu), int32_t(iv)), N);
+        else
+            StoreValue<N>(out, fillNative);
+    });
+}
+
+template <class F>
+void Bilinear(PixelBlock* d, const PixelBlock* s, Turn turn, uint32_t fillRgb, uint32_t fillNative,
+              bool fillKey) {
+    const int32_t sw = s->width, sh = s->height;
+    const PaletteContext palette = PaletteOf(s);
+    auto isFill = [&](const uint8_t* p, uint32_t rgb) {
+        return F::kBits >= 24 ? F::Load(p) == fillNative : rgb == fillRgb;
+    };
+    WalkTurn<F::kBytes>(d, s, turn, [&](uint8_t* out, float u, float v) {
+        if (!(u >= 0 && v >= 0 && u < float(sw) && v < float(sh))) {
+            StoreValue<F::kBytes>(out, fillNative);
+            return;
+        }
+        const int32_t x0 = int32_t(u), y0 = int32_t(v);
+        const float fx = u - float(x0), fy = v - float(y0);
+        const uint8_t* p = s->PixelAt(x0, y0);
+        const uint32_t centre = F::ToRgb(palette, F::Load(p));
+        if (fillKey && isFill(p, centre)) {
+            StoreValue<F::kBytes>(out, fillNative);
+            return;
+        }
+        auto neighbour = [&](int32_t x, int32_t y) {
+            if (x >= sw || y >= sh) return centre;
+            const uint8_t* q = s->PixelAt(x, y);
+            const uint32_t rgb = F::ToRgb(palette, F::Load(q));
+            return fillKey && isFill(q, rgb) ? centre : rgb;
+        };
+        const uint32_t n11 = neighbour(x0 + 1, y0 + 1), n01 = neighbour(x0, y0 + 1),
+                       n10 = neighbour(x0 + 1, y0);
+        const float w11 = fx * fy, w10 = fx - w11, w01 = fy - w11, w00 = 1 - fy - w10;
+        uint32_t rgb = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            float sum = 0.5f + float((centre >> shift) & 0xFF) * w00;
+            sum += float((n11 >> shift) & 0xFF) * w11;
+            sum += float((n01 >> shift) & 0xFF) * w01;
+            sum += float((n10 >> shift) & 0xFF) * w10;
+            rgb |= (uint32_t(sum) & 0xFF) << shift;
+        }
+        F::StoreColor(out, F::FromRgb(palette, rgb));
+    });
+}
+
+}  // namespace model
+
+// The fast turn against the model over seeded random sizes (destination
+// widths 0 to 67), angles, depths and row layouts, with and without the
+// fill key. Blocks are allocated to their exact size, so a read or write
+// past any row's pixels is caught under the address sanitizer; unpadded
+// rows of odd widths start at odd addresses.
+TEST(RotateMatchesModel, RandomSizesAnglesAndDepths) {
+    std::mt19937 random(26);
+    test::TestPalette palette;
+    std::uniform_real_distribution<float> anyAngle(-720.0f, 720.0f);
+    // Exact quarter turns, turns close to them, a huge angle, and angles
+    // whose turn is not a number.
+    const float special[] = {0,      30,       45,    90,    -90,      180, 270,
+                             0.001f, 359.999f, 1e-6f, 1e30f, INFINITY, NAN};
+    constexpr int kSpecial = int(sizeof special / sizeof special[0]);
+    for (int round = 0; round < 600; ++round) {
+        const int depth = round % 5;
+        const int dw = round % 68, dh = int(random() % 40);
+        const int sw = 1 + int(random() % 67), sh = 1 + int(random() % 40);
+        const float degrees = round % 4 == 0 ? special[(round / 4) % kSpecial] : anyAngle(random);
+        const BlockOptions layout{random() % 2 == 0, random() % 2 == 0};
+        TestBlock s(depth, sw, sh, layout);
+        s.FillRandom(random);
+        if (depth == 0) s.UsePalette(&palette.view);
+        // Seed some source pixels with the fill colour, for the key.
+        const uint32_t fillRgb = random() & 0xFFFFFF;
+        const uint32_t fillNative = FillValueOf(&s.b, fillRgb);
+        for (int k = 0; k < sw * sh / 4; ++k)
+            s.SetRaw(int(random() % sw), int(random() % sh), fillNative);
+        const Turn turn = TurnOfAngle(degrees);
+        const std::string where = "depth " + std::to_string(depth) + " " + std::to_string(sw) +
+                                  "x" + std::to_string(sh) + " -> " + std::to_string(dw) + "x" +
+                                  std::to_string(dh) + " at " + std::to_string(degrees);
+
+        TestBlock fast(depth, dw, dh, BlockOptions{random() % 2 == 0, random() % 2 == 0});
+        if (depth == 0) fast.UsePalette(&palette.view);
+        fast.FillRandom(random);
+        TestBlock want = fast.Copy();
+        RotateNearest(&fast.b, &s.b, turn, fillNative);
+        WithDepth(depth, [&](auto format) {
+            model::Nearest<decltype(format)::kBytes>(&want.b, &s.b, turn, fillNative);
+        });
+        ASSERT_EQ(fast.Rows(), want.Rows()) << "nearest, " << where;
+
+        for (bool fillKey : {false, true}) {
+            fast.FillRandom(random);
+            TestBlock want2 = fast.Copy();
+            RotateBilinear(&fast.b, &s.b, turn, fillRgb, fillNative, fillKey);
+            WithDepth(depth, [&](auto format) {
+                model::Bilinear<decltype(format)>(&want2.b, &s.b, turn, fillRgb, fillNative,
+                                                  fillKey);
+            });
+            ASSERT_EQ(fast.Rows(), want2.Rows()) << "bilinear, key " << fillKey << ", " << where;
+        }
+    }
+}
+
+// The destinations of the benchmark's turn and of wide rows, whose walk
+// spans several column chunks and row bands, and sources of 2^15 columns,
+// rows or row bytes and more, against the model.
+TEST(RotateMatchesModel, LargeTurnedPictures) {
+    std::mt19937 random(27);
+    struct Case {
+        int depth, sw, sh;
+        float degrees;
+    } cases[] = {
+        {4, 320, 240, 30},    {3, 301, 77, -12.5f},  {1, 129, 200, 200},   {0, 257, 9, 89.9f},
+        {0, 33000, 2, 0.01f}, {4, 3, 33000, 90.01f}, {4, 8200, 2, -0.02f},
+    };
+    test::TestPalette palette;
+    for (const Case& c : cases) {
+        int32_t dw = c.sw, dh = c.sh;
+        TurnBox(&dw, &dh, nullptr, nullptr, c.degrees);
+        TestBlock s(c.depth, c.sw, c.sh);
+        s.FillRandom(random);
+        if (c.depth == 0) s.UsePalette(&palette.view);
+        const Turn turn = TurnOfAngle(c.degrees);
+        TestBlock fast(c.depth, dw, dh), want(c.depth, dw, dh);
+        RotateNearest(&fast.b, &s.b, turn, 1);
+        WithDepth(c.depth, [&](auto format) {
+            model::Nearest<decltype(format)::kBytes>(&want.b, &s.b, turn, 1);
+        });
+        EXPECT_EQ(fast.Rows(), want.Rows()) << "nearest " << c.degrees;
+        RotateBilinear(&fast.b, &s.b, turn, 0, 0, false);
+        WithDepth(c.depth, [&](auto format) {
+            model::Bilinear<decltype(format)>(&want.b, &s.b, turn, 0, 0, false);
+        });
+        EXPECT_EQ(fast.Rows(), want.Rows()) << "bilinear " << c.degrees;
+    }
 }
 
 TEST(RotateQuarterBlocks, BothDirectionsAndBackAgain) {

@@ -93,6 +93,39 @@ TEST(StretchNearestBlocks, EveryPixelSizeAndLayout) {
     }
 }
 
+// Every destination width from 0 to 67 at every pixel size, halving (the
+// source twice as wide, the straight-through row reader) and other ratios
+// (the column table), against the column and row tables. The source
+// rectangle ends at the last pixel of an exact-size block, so reading one
+// pixel too far is caught, and odd offsets start rows at odd addresses.
+TEST(StretchNearestBlocks, EveryWidthAgainstTheTables) {
+    std::mt19937 random(13);
+    for (int depth = 0; depth < 5; ++depth) {
+        for (int dw = 0; dw <= 67; ++dw) {
+            const int sws[] = {2 * dw, 2 * dw + 1, std::max(1, 2 * dw - 1),
+                               dw + 1 + int(random() % 7), std::max(1, dw / 2 + 1)};
+            for (int sw : sws) {
+                const int sx = int(random() % 3), sy = int(random() % 2),
+                          sh = 1 + int(random() % 9);
+                const int dx = int(random() % 3), dy = int(random() % 2),
+                          dh = 1 + int(random() % 5);
+                TestBlock s(depth, sx + sw, sy + sh);
+                s.FillRandom(random);
+                TestBlock d(depth, dx + dw + int(random() % 2), dy + dh);
+                d.FillRandom(random);
+                const TestBlock before = d.Copy();
+                const EdgeRect window{dx, dy, dx + dw, dy + dh};
+                ASSERT_TRUE(StretchNearest(&d.b, dx, dy, dw, dh, &s.b, sx, sy, sw, sh, window));
+                ExpectScaled(d, dx, dy, dw, dh, s, sx, sy, sw, sh, window, before);
+                if (HasFatalFailure()) {
+                    ADD_FAILURE() << "depth " << depth << ": " << sw << " -> " << dw;
+                    return;
+                }
+            }
+        }
+    }
+}
+
 // Clipping only decides which pixels are written, never their values.
 TEST(StretchNearestBlocks, ClippedEqualsUnclippedInsideTheClip) {
     std::mt19937 random(12);
