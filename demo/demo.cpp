@@ -130,7 +130,7 @@ void ShowInWindow(cSurface& canvas) {
 // Shows the scene through a sprite frame window of an application: the scene
 // copied into a DIB section that becomes the frame surface, which the frame
 // window repaints itself from; the corner is read back from the window.
-void ShowThroughFrame(cSurface& canvas) {
+void ShowThroughFrame(cSurface& canvas, const char* outputFolder) {
     const int w = canvas.GetWidth(), h = canvas.GetHeight();
     AppRecord* app = CreateApplication(GetModuleHandleA(nullptr), nullptr);
     if (!app) {
@@ -174,7 +174,7 @@ void ShowThroughFrame(cSurface& canvas) {
         // corner compared below.
         demo::ShowBankImages(app, *scene);
         std::printf("Sprites on the frame:\n");
-        demo::ShowSprites(app, frame);
+        demo::ShowSprites(app, frame, outputFolder);
     } else {
         cSurface::DeleteSurface(scene);
     }
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
                         canvas.SaveBMPFile(path.c_str(), 0) ? "yes" : "FAILED");
         }
         ShowInWindow(canvas);
-        ShowThroughFrame(canvas);
+        ShowThroughFrame(canvas, argc > 1 ? argv[1] : nullptr);
     } else {
         std::printf("  the canvas could not be made\n");
     }
