@@ -164,6 +164,19 @@ TEST_F(RedrawFrame, DriverFramesAreDrawnWholeWithLayers) {
     frame = nullptr;
 }
 
+TEST_F(RedrawFrame, StretchedPresentsCoverTheWholeFrame) {
+    frame->frameFlags |= FRAME_STRETCH_SURFACE;
+    SetWindowPos(frame->window, nullptr, 0, 0, kW * 2, kH * 2, SWP_NOMOVE | SWP_NOZORDER);
+    AddUpdateRectCoords(frame, 5, 5, 10, 10);
+    PresentFrame(frame);
+    ASSERT_EQ(Updates().count, 1);
+    EXPECT_EQ(Updates().rects[0].right, kW) << "the list becomes the whole frame";
+    EXPECT_EQ(Updates().rects[0].bottom, kH);
+    frame->frameFlags &= ~FRAME_STRETCH_SURFACE;
+    PresentFrame(frame);
+    EXPECT_EQ(Updates().count, 0);
+}
+
 TEST_F(RedrawFrame, SavedRectanglesAndDirectImages) {
     SavedFrameRect saved{nullptr, {}};
     EXPECT_EQ(SaveFrameRect(frame, &saved, 10, 10, 19, 14), 0);

@@ -133,6 +133,22 @@ TEST_F(RedrawFrame, OwnerSavedColourErasedAndSavePerSprite) {
     EXPECT_EQ(At(90, 60), 0x123456u) << "erased with its fill colour";
 }
 
+TEST_F(RedrawFrame, FrozenAndUnsavedSprites) {
+    SpriteRecord* frozen = CreateSprite(frame, 20, 20, uint32_t(solid8), 1, 0, 0, kStatic, 0);
+    SpriteRecord* unsaved = CreateSprite(frame, 60, 60, uint32_t(solid8), 1, 0, 0, kStatic | 0x200, 0);
+    Cycle();
+    EXPECT_EQ(unsaved->saved.left, -1) << "0x200: nothing saved";
+    EXPECT_NE(At(62, 62), BackgroundAt(62, 62)) << "but drawn";
+    SetSpriteState(frame, frozen, 8);
+    MoveSprite(frame, frozen, 100, 20, uint32_t(solid8));
+    MoveSprite(frame, unsaved, 100, 60, uint32_t(solid8));
+    Cycle();
+    EXPECT_NE(At(22, 22), BackgroundAt(22, 22)) << "frozen: not erased";
+    EXPECT_EQ(At(102, 22), BackgroundAt(102, 22)) << "nor drawn";
+    EXPECT_NE(At(62, 62), BackgroundAt(62, 62)) << "0x200: never restored";
+    EXPECT_NE(At(102, 62), BackgroundAt(102, 62));
+}
+
 TEST_F(RedrawFrame, ScaledTurnedAndZeroScaledSprites) {
     SpriteRecord* s = CreateSprite(frame, 40, 40, uint32_t(solid12), 1, 0, 0, kStatic, 0);
     SetSpriteScale(frame, s, 2, 2, 0);
