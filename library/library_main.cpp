@@ -5,6 +5,7 @@
 #include "drivers/driver_loader.h"
 #include "images/driver_images.h"
 #include "images/packed_dibs.h"
+#include "sprites/collision_masks.h"
 #include "sprites/frame_sprites.h"
 #include "surface/library_startup.h"
 #include "surface/prototypes.h"
@@ -15,6 +16,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             quarls::SetDriverLoader(quarls::LoadDriver);
             quarls::InstallDriverImageSeams();
             quarls::InstallSpriteSeams();
+            quarls::InstallCollisionSeams();
             if (!quarls::LibraryProcessAttach(instance)) return FALSE;
             quarls::RefreshDibSixteenColors();
             return TRUE;

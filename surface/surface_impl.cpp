@@ -13,6 +13,7 @@
 #include "surface/portable/depth.h"
 #include "surface/palette_remap.h"
 #include "surface/shared_palette.h"
+#include "render/portable/collision_mask.h"
 #include "render/portable/pixel_format.h"
 
 cSurfaceImplementation::cSurfaceImplementation() {
@@ -520,7 +521,19 @@ void cSurfaceImplementation::SetTransparentColor(uint32_t rgb) {
 uint32_t cSurfaceImplementation::GetTransparentColor() { return transparentColor; }
 uint32_t cSurfaceImplementation::GetTransparentNative() { return transparentNative; }
 void cSurfaceImplementation::SetOpaque(BOOL) {}
-uint32_t cSurfaceImplementation::CreateMask(CollisionMask*, uint32_t) { return 0; }
+// The size a mask record needs, or the mask itself built from the locked
+// pixels: a run-length image's runs, the alpha plane, or the values against
+// the transparent one. A surface without a format yet (the error surface
+// among them) has no mask: 0.
+uint32_t cSurfaceImplementation::CreateMask(CollisionMask* mask, uint32_t maskFlags) {
+    if (bitsPerPixel == 0) return 0;
+    if (!mask) return quarls::MaskRecordBytes(width, height);
+    if (!Lock()) return 0;
+    const uint32_t size =
+        quarls::BuildCollisionMask(*quarls::BlockOf(this), IsIndirect() != 0, maskFlags, mask);
+    Unlock();
+    return size;
+}
 
 // ---- operations that only display drivers give a meaning ----
 
