@@ -1,7 +1,6 @@
 // Whole-surface tests of the handle and cropping to the opaque pixels.
 #include "render/work_surface.h"
 #include "surface/pixel_routines.h"
-#include "surface/portable/pixel_overlap.h"
 #include "surface/surface.h"
 
 uint32_t cSurface::CreateMask(CollisionMask* mask, uint32_t maskFlags) {
@@ -12,21 +11,6 @@ BOOL cSurface::IsTransparent() { return impl->IsTransparent(); }
 BOOL cSurface::GetOpaqueRect(RECT* out) { return impl->GetOpaqueRect(out); }
 
 namespace {
-
-// Whether opaque pixels of two locked, directly addressable surfaces overlap.
-BOOL CollidesPlain(cSurfaceImplementation* mine, cSurfaceImplementation* theirs, int32_t otherX,
-                   int32_t otherY, int32_t x, int32_t y, int32_t w, int32_t h) {
-    if (!mine->Lock()) return 1;
-    if (!theirs->Lock()) {
-        mine->Unlock();
-        return 1;
-    }
-    const bool hit = quarls::OpaqueOverlap(*quarls::BlockOf(mine), x, y, *quarls::BlockOf(theirs),
-                                           otherX, otherY, w, h);
-    theirs->Unlock();
-    mine->Unlock();
-    return hit ? 1 : 0;
-}
 
 // Runs op on the surface itself, or on a plain copy of an indirect one;
 // false when the copy cannot be made.
@@ -46,7 +30,7 @@ BOOL cSurface::Collides(cSurface& other, int32_t otherX, int32_t otherY, int32_t
     BOOL hit = 1;
     WithPlainPixels(impl, [&](cSurfaceImplementation* mine) {
         return WithPlainPixels(other.impl, [&](cSurfaceImplementation* theirs) {
-            hit = CollidesPlain(mine, theirs, otherX, otherY, x, y, w, h);
+            hit = mine->Collides(theirs, otherX, otherY, x, y, w, h);
             return true;
         });
     });

@@ -11,6 +11,7 @@
 #include "surface/portable/cpu_caps.h"
 #include "surface/pixel_routines.h"
 #include "surface/portable/depth.h"
+#include "surface/portable/pixel_overlap.h"
 #include "surface/palette_remap.h"
 #include "surface/shared_palette.h"
 #include "render/portable/collision_mask.h"
@@ -516,6 +517,23 @@ void cSurfaceImplementation::SetTransparentColor(uint32_t rgb) {
         transparentNative = F::FromRgb(rgb);
         transparentColor = F::ToRgb(transparentNative);
     });
+}
+
+BOOL cSurfaceImplementation::Collides(cSurfaceImplementation* other, int32_t otherX,
+                                      int32_t otherY, int32_t x, int32_t y, int32_t w, int32_t h) {
+    if (!other || bytesPerPixel != other->bytesPerPixel || IsIndirect() || other->IsIndirect())
+        return 1;
+    if (!Lock()) return 1;
+    if (!other->Lock()) {
+        Unlock();
+        return 1;
+    }
+    const bool hit =
+        quarls::OpaqueOverlap(*quarls::BlockOf(this), x, y, *quarls::BlockOf(other), otherX,
+                              otherY, w, h);
+    other->Unlock();
+    Unlock();
+    return hit ? 1 : 0;
 }
 
 uint32_t cSurfaceImplementation::GetTransparentColor() { return transparentColor; }

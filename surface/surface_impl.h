@@ -126,6 +126,12 @@ public:
     uint8_t* LockBuffer();
     void UnlockBuffer(uint8_t* address);
     void DoNothing();
+    // Whether this surface's pixels at (x, y) and the other's at (otherX,
+    // otherY) are opaque at a common position of the w x h rectangle
+    // (clipped to both). Surfaces of different pixel sizes, or that cannot
+    // be locked or read directly, are assumed to collide.
+    BOOL Collides(cSurfaceImplementation* other, int32_t otherX, int32_t otherY, int32_t x,
+                  int32_t y, int32_t w, int32_t h);
 
     // Cross-depth transfer of a rectangle that Blit has already clipped.
     BOOL BlitConvert(cSurfaceImplementation* dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy,

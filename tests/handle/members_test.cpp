@@ -361,6 +361,10 @@ TEST_F(HandleMembers, Collides) {
         // A rectangle reaching outside is limited to the surfaces.
         EXPECT_TRUE(a.Collides(b, 1, 1, 0, 0, 500, 500)) << bits;
         EXPECT_FALSE(a.Collides(b, -50, -50, -50, -50, 40, 40)) << bits;
+        // The implementation's own member answers the same.
+        EXPECT_EQ(a.impl->Collides(b.impl, 0, 0, 0, 0, 6, 6), 0) << bits;
+        EXPECT_EQ(a.impl->Collides(b.impl, 1, 1, 0, 0, 5, 5), 1) << bits;
+        EXPECT_EQ(a.impl->Collides(nullptr, 0, 0, 0, 0, 6, 6), 1) << bits;
     }
     cSurface eight, sixteen;
     ASSERT_TRUE(Make(eight, 8, 4, 4));
