@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "images/bank_images.h"
+#include "sprites/collision_masks.h"
 #include "sprites/redraw.h"
+#include "sprites/sprite_collisions.h"
 #include "sprites/sprites.h"
 #include "surface/surface.h"
 
@@ -24,7 +26,7 @@ constexpr uint32_t kStatic = 0x8;
 constexpr uint32_t kBackgroundClass = 0x80000;
 constexpr uint32_t kKey = 0xFF00FF;
 constexpr uint32_t kTransparent = 0x10000000;
-constexpr int kTicks = 90;
+constexpr int kTicks = 120;
 
 // A ball of `size` pixels at 32 bits in `rgb` (red in the low byte) on the
 // key colour, lit from the top left.
@@ -86,6 +88,56 @@ void Pump() {
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
 }
 
+struct Ball {
+    SpriteRecord* sprite;
+    uint32_t image;
+    int32_t vx, vy;
+};
+
+// The balls bounce off the frame's edges, off a background mask (a floor
+// and the bar's mask stamped in the middle) and off each other: a trial
+// move that touches something turns the velocity round.
+void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, int* background,
+            int* sprites) {
+    const int32_t w = frame->width, h = frame->height;
+    SetFineCollisions(frame, 1);
+    CreateBackgroundMask(frame, 0, 0, 1);
+    FillBackgroundMaskRect(frame, 0, h - 12, w - 1, h - 1, 3);
+    StampImageMask(frame, int32_t(bar), w / 2 - 30, h / 2, 3);
+    for (Ball& b : balls) {
+        SetSpriteTransform(frame, b.sprite, b.sprite->pending.x, b.sprite->pending.y, b.image, 1,
+                           1, 0, 0, 0);
+        SetSpriteDetectable(nullptr, b.sprite, 1);
+    }
+    for (int tick = 0; tick < kTicks; ++tick) {
+        for (Ball& b : balls) {
+            const int32_t x = b.sprite->displayed.x, y = b.sprite->displayed.y;
+            const auto& r = b.sprite->displayed.rect;
+            if (r.left + b.vx < 0 || r.right + b.vx > w) b.vx = -b.vx;
+            if (r.top + b.vy < 0) b.vy = -b.vy;
+            if (TestSpriteBackground(frame, b.sprite, b.image, x + b.vx, y, 0, 1, 1, 0, 0)) {
+                b.vx = -b.vx, ++*background;
+            }
+            if (TestSpriteBackground(frame, b.sprite, b.image, x, y + b.vy, 0, 1, 1, 0, 0)) {
+                b.vy = -b.vy, ++*background;
+            }
+            // Balls that already overlap move apart before they bounce again.
+            if (FindCollidingSprite(frame, b.sprite, b.image, x + b.vx, y + b.vy, 0, 1, 1, 0, 0) &&
+                !FindCollidingSprite(frame, b.sprite, b.image, x, y, 0, 1, 1, 0, 0)) {
+                b.vx = -b.vx, b.vy = -b.vy, ++*sprites;
+            }
+            MoveSprite(frame, b.sprite, x + b.vx, y + b.vy, b.image);
+        }
+        EraseSprites(frame);
+        CommitSprites(frame);
+        DrawSprites(frame);
+        PresentFrame(frame);
+        Pump();
+        Sleep(5);
+    }
+}
+
+
 }  // namespace
 
 int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
@@ -140,6 +192,16 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
     std::printf("  %d ticks animated, %d dirty rectangles presented\n", kTicks, int(presented));
     report("every tick presented something", drawnTicks == kTicks);
     report("the update list is empty after presenting", GetUpdateList(frame)->count == 0);
+
+    // The balls, all in layer 1, then bounce about.
+    std::vector<Ball> balls{{made[0], uint32_t(red), 3, 4}, {made[1], uint32_t(green), -4, 3}};
+    SetSpriteLayer(frame, made[3], 1);
+    balls.push_back({made[3], uint32_t(blue), 5, 4});
+    int backgroundHits = 0, spriteHits = 0;
+    Bounce(frame, balls, uint32_t(bar), &backgroundHits, &spriteHits);
+    std::printf("  %d ticks of bouncing: %d bounces off the background mask, %d off sprites\n",
+                kTicks, backgroundHits, spriteHits);
+    report("the balls bounced off the background mask", backgroundHits > 0);
 
     if (outputFolder) {
         const std::string path = std::string(outputFolder) + "\\frame.bmp";
