@@ -72,3 +72,28 @@ BENCHMARK(BM_SpriteCreate)->Arg(10)->Arg(100)->Arg(399)->Arg(2000);
 BENCHMARK(BM_SpriteMove)->Arg(10)->Arg(100)->Arg(399)->Arg(2000);
 
 }  // namespace
+
+// Two placed 64 x 64 masks, A half set and B empty, so the whole overlap is
+// scanned: plain (a word at a time), scaled and turned
+// (pixel by pixel through the inverse mapping). Rate: frame pixels of the
+// overlap scanned per second.
+#include "sprites/portable/placed_mask.h"
+
+namespace {
+
+void BM_PlacedMaskOverlap(benchmark::State& state) {
+    constexpr int32_t kSide = 64, kRow = kSide / 8;
+    std::vector<uint8_t> a(kRow * kSide, 0x55), b(kRow * kSide, 0);
+    const float scale = state.range(0) == 1 ? 1.5f : 1.0f;
+    const float angle = state.range(0) == 2 ? 90.0f : 0.0f;
+    const quarls::PlacedMask ma{a.data(), kSide, kSide, 0, 0, 0, 0, 1, 1, 0};
+    const quarls::PlacedMask mb{b.data(), kSide, kSide, 0, angle ? kSide : 0, 0, 0, scale, scale,
+                                angle};
+    const quarls::SpriteRect all{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    for (auto _ : state) benchmark::DoNotOptimize(quarls::PlacedMasksOverlap(ma, mb, all));
+    state.SetItemsProcessed(state.iterations() * kSide * kSide);
+    state.SetLabel(state.range(0) == 0 ? "plain" : state.range(0) == 1 ? "scaled 1.5" : "turned 90");
+}
+BENCHMARK(BM_PlacedMaskOverlap)->Arg(0)->Arg(1)->Arg(2);
+
+}  // namespace
