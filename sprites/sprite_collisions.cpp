@@ -24,8 +24,8 @@ bool IsTurned(const SpriteGeometry& g) { return g.angle != 0; }
 
 CollisionMask* OwnerMask(SpriteRecord* s, int32_t variant) {
     auto callback = reinterpret_cast<SpriteOwnerCallback>(s->image);
-    return callback ? reinterpret_cast<CollisionMask*>(callback(s, kOwnerCollisionMask,
-                                                                uintptr_t(variant)))
+    return callback ? reinterpret_cast<CollisionMask*>(
+                          callback(s, kOwnerCollisionMask, uintptr_t(variant)))
                     : nullptr;
 }
 
@@ -42,8 +42,16 @@ struct Shape {
 };
 
 PlacedMask Place(const Shape& s) {
-    return {s.mask ? MaskBits(s.mask) : nullptr, s.g.width, s.g.height, s.g.x, s.g.y,
-            s.g.hotX, s.g.hotY, s.g.scaleX, s.g.scaleY, s.g.angle};
+    return {s.mask ? MaskBits(s.mask) : nullptr,
+            s.g.width,
+            s.g.height,
+            s.g.x,
+            s.g.y,
+            s.g.hotX,
+            s.g.hotY,
+            s.g.scaleX,
+            s.g.scaleY,
+            s.g.angle};
 }
 
 // A candidate as it is displayed.
@@ -156,7 +164,8 @@ SpriteRecord* Pick(FrameRecord* frame, SpriteRecord* start, int32_t layer, uint3
         if (layer == -1 ? (c->orderKey & 1) != (platform ? 0 : 1) : c->orderKey != key) continue;
         if (!(flags & COLLIDE_UNDETECTABLE) && !(c->flags & kSpriteDetectable)) continue;
         if (c->flags & kSpriteDeletePending) continue;
-        if (platform && (c->flags & kSpritePlatform) && (flags & COLLIDE_IGNORE_PLATFORMS)) continue;
+        if (platform && (c->flags & kSpritePlatform) && (flags & COLLIDE_IGNORE_PLATFORMS))
+            continue;
         if (hit(c, DisplayedShape(frame, c, platform))) return c;
     }
     return nullptr;
@@ -195,8 +204,8 @@ CollisionMask* GetSpritePendingMask(FrameRecord* frame, SpriteRecord* sprite, ui
     return BankMask(frame, sprite->pendingImage, variant);
 }
 
-uintptr_t PickSpriteAt(FrameRecord* frame, SpriteRecord* start, int32_t layer, int32_t x,
-                       int32_t y, uint32_t flags) {
+uintptr_t PickSpriteAt(FrameRecord* frame, SpriteRecord* start, int32_t layer, int32_t x, int32_t y,
+                       uint32_t flags) {
     if (!frame) return 0;
     if (flags & COLLIDE_ONLY_GIVEN) {
         if (!start || (start->flags & kSpriteDeletePending)) return 0;
@@ -245,8 +254,8 @@ int32_t CollectCollidingSprites(FrameRecord* frame, SpriteRecord* sprite, Collis
                                 float scaleY, uint32_t flags) {
     if ((flags & COLLIDE_FROM_LIST) && list) {
         // The candidates are the caller's list, overwritten by the result.
-        return FilterCollidingSprites(frame, sprite, list, list, image, x, y, angle, scaleX,
-                                      scaleY, flags);
+        return FilterCollidingSprites(frame, sprite, list, list, image, x, y, angle, scaleX, scaleY,
+                                      flags);
     }
     int32_t count = 0;
     EachCollision(frame, sprite, image, x, y, angle, scaleX, scaleY, 0, flags,
@@ -294,12 +303,14 @@ int32_t TestSpriteBackground(FrameRecord* frame, SpriteRecord* sprite, uint32_t 
     if (!shape.mask) {
         // Coarse: the displayed box moved to (x, y), or the other image's box.
         SpriteRect box = sprite->displayed.rect;
-        const bool otherImage = !(sprite->flags & kSpriteOwnerDrawn) && image && image != sprite->image;
+        const bool otherImage =
+            !(sprite->flags & kSpriteOwnerDrawn) && image && image != sprite->image;
         if (otherImage) {
             box = {x - shape.g.hotX, y - shape.g.hotY, x - shape.g.hotX + shape.g.width,
                    y - shape.g.hotY + shape.g.height};
         } else {
-            const int64_t dx = int64_t(x) - sprite->displayed.x, dy = int64_t(y) - sprite->displayed.y;
+            const int64_t dx = int64_t(x) - sprite->displayed.x,
+                          dy = int64_t(y) - sprite->displayed.y;
             box = {int32_t(box.left + dx), int32_t(box.top + dy), int32_t(box.right + dx),
                    int32_t(box.bottom + dy)};
         }

@@ -67,3 +67,36 @@ int32_t FilterCollidingSprites(FrameRecord* frame, SpriteRecord* sprite, Collisi
 int32_t TestSpriteBackground(FrameRecord* frame, SpriteRecord* sprite, uint32_t image, int32_t x,
                              int32_t y, float angle, float scaleX, float scaleY,
                              int32_t heightLimit, int32_t plane);
+
+// ---- the geometry under the fine tests ----
+// Boxes are seven doubles: x, y, hot x, hot y, width, height, angle. The
+// overlap of B (turned) with A (unturned, or turned for the second form),
+// in A's coordinates: `box` receives its bounding box (left, top, right + 1,
+// bottom + 1, truncated), `points` (room for 8, may be null) its polygon;
+// the number of points, 0 when they do not overlap.
+int32_t OverlapBoxRotated(RECT* box, POINT* points, const double* boxA, const double* boxB);
+int32_t OverlapBoxesRotated(RECT* box, POINT* points, const double* boxA, const double* boxB);
+// Mask A at (xA, yA) against mask B at (xB, yB) scaled (its top-left
+// corner placed), or turned about its hot spot (scaled first for the
+// transformed form); a height limit keeps the bottom rows of B's turned
+// box. 1 when a set pixel of each meets.
+int32_t TestMaskOverlapScaled(const void* bitsA, const void* bitsB, int32_t xA, int32_t yA,
+                              int32_t widthA, int32_t heightA, int32_t xB, int32_t yB,
+                              int32_t widthB, int32_t heightB, float scaleX, float scaleY);
+int32_t TestMaskOverlapRotated(const void* bitsA, const void* bitsB, int32_t xA, int32_t yA,
+                               int32_t widthA, int32_t heightA, int32_t xB, int32_t yB,
+                               int32_t hotXB, int32_t hotYB, int32_t widthB, int32_t heightB,
+                               float angle, int32_t heightLimit);
+int32_t TestMaskOverlapTransformed(const void* bitsA, const void* bitsB, int32_t xA, int32_t yA,
+                                   int32_t widthA, int32_t heightA, int32_t xB, int32_t yB,
+                                   int32_t hotXB, int32_t hotYB, int32_t widthB, int32_t heightB,
+                                   float scaleX, float scaleY, float angle, int32_t heightLimit);
+// A mask placed at (x, y) by its hot spot, scaled and turned, against a
+// rectangle: 1 when a set pixel lies inside it.
+int32_t TestTransformedMaskRect(const RECT* rect, const CollisionMask* mask, int32_t x, int32_t y,
+                                float scaleX, float scaleY, float angle);
+// The same with the mask's rows and geometry given apart, and a height
+// limit that keeps the bottom rows of the placed mask.
+int32_t TestRotatedMaskRect(const void* bits, int32_t width, int32_t height, int32_t hotX,
+                            int32_t hotY, int32_t x, int32_t y, const RECT* rect, float scaleX,
+                            float scaleY, float angle, int32_t heightLimit);

@@ -129,15 +129,14 @@ TEST_F(Collisions, HeightLimitsKeepTheBottomRows) {
 TEST_F(Collisions, PlatformModeAndPicks) {
     SetFineCollisions(frame, 1);
     SpriteRecord* s = Sprite(0, 0, box);
-    SpriteRecord* ground = Sprite(0, 50, box, kDetectable | 0x80000);        // background class
+    SpriteRecord* ground = Sprite(0, 50, box, kDetectable | 0x80000);            // background class
     SpriteRecord* ledge = Sprite(50, 50, box, kDetectable | 0x80000 | 0x20000);  // a platform
     CommitSprites(frame);
     EXPECT_EQ(Find(s, box, 0, 45, 0, 1, 0, 0x8), ground);
     EXPECT_EQ(Find(s, box, 0, 45, 0, 1, 0, 0), nullptr) << "ordinary sprites only";
     EXPECT_EQ(Find(s, box, 50, 45, 0, 1, 0, 0x8), ledge) << "its top edge";
     EXPECT_EQ(Find(s, box, 50, 45, 0, 1, 0, 0x9), nullptr) << "platforms ignored";
-    EXPECT_EQ(Find(s, box, 50, 53, 0, 1, 3, 0x8), nullptr)
-        << "below the platform mask's six rows";
+    EXPECT_EQ(Find(s, box, 50, 53, 0, 1, 3, 0x8), nullptr) << "below the platform mask's six rows";
 
     EXPECT_EQ(PickSpriteAt(frame, nullptr, -1, 5, 5, 0), uintptr_t(s));
     EXPECT_EQ(PickSpriteAt(frame, nullptr, -1, 5, 55, 0), 0u) << "odd keys only";
@@ -166,11 +165,11 @@ TEST_F(Collisions, MasksOfSprites) {
     EXPECT_EQ(GetSpriteMask(frame, nullptr, 0, 0), nullptr);
     MoveSprite(frame, a, 0, 0, box);
     EXPECT_EQ(GetSpritePendingMask(frame, a, 0, 0)->width, 20);
-    SpriteRecord* owner = CreateOwnerDrawnSprite(
-        frame, 0, 0, 4, 4, 1, 0, 0, 0x9, 0,
-        [](SpriteRecord*, int32_t action, uintptr_t variant) -> uintptr_t {
-            return action == 4 ? 0x1000 + variant : 0;
-        });
+    SpriteRecord* owner =
+        CreateOwnerDrawnSprite(frame, 0, 0, 4, 4, 1, 0, 0, 0x9, 0,
+                               [](SpriteRecord*, int32_t action, uintptr_t variant) -> uintptr_t {
+                                   return action == 4 ? 0x1000 + variant : 0;
+                               });
     EXPECT_EQ(uintptr_t(GetSpriteMask(frame, owner, 0, 1)), 0x1001u);
 }
 
@@ -189,6 +188,50 @@ TEST_F(Collisions, Background) {
     EXPECT_EQ(TestSpriteBackground(frame, s, P, 20, 20, 0, 1, 1, 0, 0), 1) << "coarse: the box";
     EXPECT_EQ(TestSpriteBackground(frame, s, P, 20, 12, 0, 1, 1, 1, 0), 0)
         << "the bottom row only, above the solid area";
+}
+
+TEST(MaskGeometry, TurnedMasksAndBoxes) {
+    // A 20 x 10 solid mask turned by 90 degrees about its corner at
+    // (100, 100) against single pixels.
+    std::vector<uint8_t> solid(4 * 10, 0);
+    for (int y = 0; y < 10; ++y)
+        solid[size_t(y) * 4] = solid[size_t(y) * 4 + 1] = 0xFF, solid[size_t(y) * 4 + 2] = 0x0F;
+    const uint8_t dot[2] = {1, 0};
+    struct Case {
+        int32_t x, y;
+        int32_t hit;
+    } cases[] = {{105, 90, 1}, {115, 105, 0}, {109, 81, 1}, {99, 90, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TestMaskOverlapRotated(dot, solid.data(), c.x, c.y, 1, 1, 100, 100, 0, 0, 20, 10,
+                                         90, 0),
+                  c.hit)
+            << c.x << "," << c.y;
+        EXPECT_EQ(TestMaskOverlapTransformed(dot, solid.data(), c.x, c.y, 1, 1, 100, 100, 0, 0, 20,
+                                             10, 1, 1, 90, 0),
+                  c.hit);
+        const RECT r{c.x, c.y, c.x + 1, c.y + 1};
+        EXPECT_EQ(TestRotatedMaskRect(solid.data(), 20, 10, 0, 0, 100, 100, &r, 1, 1, 90, 0),
+                  c.hit);
+    }
+    // The bottom row of the turned box only.
+    EXPECT_EQ(
+        TestMaskOverlapRotated(dot, solid.data(), 105, 90, 1, 1, 100, 100, 0, 0, 20, 10, 90, 1), 0);
+    // Scaled: each mask pixel of B covers 2 x 2 frame pixels.
+    EXPECT_EQ(TestMaskOverlapScaled(dot, dot, 1, 1, 1, 1, 0, 0, 1, 1, 2, 2), 1);
+    EXPECT_EQ(TestMaskOverlapScaled(dot, dot, 2, 0, 1, 1, 0, 0, 1, 1, 2, 2), 0);
+    EXPECT_EQ(TestMaskOverlapScaled(dot, dot, 0, 0, 1, 1, 0, 0, 1, 1, 0, 2), 0) << "zero scale";
+
+    const double a[7] = {0, 0, 0, 0, 10, 10, 0};
+    const double inside[7] = {2, 3, 0, 0, 4, 4, 0};
+    RECT box{};
+    POINT points[8];
+    EXPECT_EQ(OverlapBoxRotated(&box, points, a, inside), 4);
+    EXPECT_EQ(box.left, 2);
+    EXPECT_EQ(box.top, 3);
+    EXPECT_EQ(box.right, 7) << "right + 1";
+    EXPECT_EQ(box.bottom, 8);
+    const double apart[7] = {30, 30, 0, 0, 4, 4, 45};
+    EXPECT_EQ(OverlapBoxesRotated(&box, nullptr, a, apart), 0);
 }
 
 }  // namespace

@@ -19,9 +19,12 @@ using mask_models::Grid;
 bool ModelHas(const Grid& g, const PlacedMask& m, int32_t px, int32_t py) {
     if (!(m.scaleX > 0 && m.scaleY > 0)) return false;
     double s = 0, c = 1;
-    if (m.angle == 90) s = 1, c = 0;
-    else if (m.angle == 180) s = 0, c = -1;
-    else if (m.angle == 270) s = -1, c = 0;
+    if (m.angle == 90)
+        s = 1, c = 0;
+    else if (m.angle == 180)
+        s = 0, c = -1;
+    else if (m.angle == 270)
+        s = -1, c = 0;
     else if (m.angle != 0) {
         const double r = m.angle * 3.14159265358979323846 / 180;
         s = std::sin(r), c = std::cos(r);
@@ -64,8 +67,9 @@ TEST(PlacedMask, OverlapsMatchTheModel) {
         const bool transformed = round % 2;
         Placed a = RandomPlaced(random, transformed), b = RandomPlaced(random, false);
         const int32_t top = int32_t(random() % 80) - 10;
-        const SpriteRect area = random() % 3 ? SpriteRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}
-                                             : SpriteRect{-100, top, 200, top + 5};
+        const SpriteRect area = random() % 3
+                                    ? SpriteRect{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}
+                                    : SpriteRect{-100, top, 200, top + 5};
         bool expected = false;
         for (int32_t y = std::max(-100, area.top); y < std::min(200, area.bottom) && !expected; ++y)
             for (int32_t x = -100; x < 200 && !expected; ++x)
