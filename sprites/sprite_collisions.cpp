@@ -7,6 +7,7 @@
 #include "images/driver_images.h"
 #include "images/image_masks.h"
 #include "sprites/collision_masks.h"
+#include "sprites/portable/box_overlap.h"
 #include "sprites/portable/placed_mask.h"
 #include "sprites/portable/sprite_geometry.h"
 #include "sprites/portable/sprite_neighbours.h"
@@ -98,10 +99,29 @@ SpriteRect WithHeightLimit(SpriteRect r, int32_t limit) {
     return r;
 }
 
+// A shape's box with its hot spot and size scaled, turned by its angle.
+Box ScaledBox(const SpriteGeometry& g) {
+    return {double(g.x),
+            double(g.y),
+            double(g.hotX) * g.scaleX,
+            double(g.hotY) * g.scaleY,
+            double(g.width) * g.scaleX,
+            double(g.height) * g.scaleY,
+            g.angle};
+}
+
+bool BoxesMeet(const Box& a, const Box& b, bool turnA) {
+    BoxPoint polygon[kMaxOverlapPoints];
+    return OverlapBoxes(a, b, turnA, polygon) > 0;
+}
+
 // Whether S at its trial placement and candidate C, whose rectangles
 // overlap, collide. `area` is S's trial rectangle with its height limit.
 bool Collide(const Shape& s, const Shape& c, const SpriteRect& area) {
     if (s.mask && c.mask) return PlacedMasksOverlap(Place(s), Place(c), area);
+    const bool turned = IsTurned(s.g) || IsTurned(c.g);
+    if (turned && !BoxesMeet(ScaledBox(s.g), ScaledBox(c.g), true)) return false;
+    // A missing mask counts as its box.
     if (s.mask) return IsTurned(c.g) || PlacedMaskHitsRect(Place(s), c.g.rect);
     if (c.mask && !IsTurned(s.g)) return PlacedMaskHitsRect(Place(c), area);
     return true;
@@ -233,7 +253,15 @@ SpriteRecord* PickSpriteInRect(FrameRecord* frame, SpriteRecord* start, int32_t 
             return false;
         }
         if (shape.mask) return PlacedMaskHitsRect(Place(shape), area);
-        return true;
+        if (!IsTurned(shape.g)) return true;
+        const Box rect{double(area.left),
+                       double(area.top),
+                       0,
+                       0,
+                       double(area.right) - area.left,
+                       double(area.bottom) - area.top,
+                       0};
+        return BoxesMeet(rect, ScaledBox(shape.g), false);
     });
 }
 

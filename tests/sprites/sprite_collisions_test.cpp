@@ -114,6 +114,21 @@ TEST_F(Collisions, TurnedSpritesCollideAlongTheirOutline) {
     EXPECT_EQ(Find(s, box, 100, 100, 0), outside);
 }
 
+TEST_F(Collisions, CoarseTurnedSpritesUseTheirTurnedBoxes) {
+    SpriteRecord* s = Sprite(0, 0, box);  // 20 x 10, hot spot (0, 0)
+    SpriteRecord* corner = Sprite(101, 90, dot);
+    CommitSprites(frame);
+    // Turned by 45 degrees the box leaves the corner of its covered
+    // rectangle empty: the switch off, boxes decide.
+    EXPECT_EQ(Find(s, box, 100, 100, 45), nullptr);
+    EXPECT_EQ(Find(s, box, 100, 100, 45, 1, 0, 0), nullptr);
+    corner->flags &= ~0x1u;
+    SpriteRecord* along = Sprite(110, 92, dot);
+    CommitSprites(frame);
+    EXPECT_EQ(Find(s, box, 100, 100, 45), along);
+    EXPECT_EQ(PickSpriteInRect(frame, nullptr, -1, 101, 90, 1, 1, 0), nullptr);
+}
+
 TEST_F(Collisions, HeightLimitsKeepTheBottomRows) {
     SetFineCollisions(frame, 1);
     SpriteRecord* s = Sprite(0, 0, box);
