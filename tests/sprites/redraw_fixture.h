@@ -23,7 +23,9 @@ constexpr int kW = 160, kH = 120;
 constexpr uint32_t kKey = 0xFF00FF;  // transparent, red in the low byte
 constexpr uint32_t kStatic = 0x8;
 
-inline uint32_t BackgroundAt(int x, int y) { return uint32_t((x * 7) & 0xFF) | uint32_t((y * 5) & 0xFF) << 8 | 0x400000; }
+inline uint32_t BackgroundAt(int x, int y) {
+    return uint32_t((x * 7) & 0xFF) | uint32_t((y * 5) & 0xFF) << 8 | 0x400000;
+}
 
 class RedrawFrame : public frame_test::Frames {
 protected:
@@ -31,8 +33,7 @@ protected:
         InitSurfaceLibrary();
         Frames::SetUp();
         ASSERT_EQ(SetAppDisplayMode(app, uint32_t(depthCode)) & 0xF, depthCode);
-        FrameDescriptor d =
-            frame_test::Descriptor(false, 1, 0, -kW, -kH, WS_POPUP | WS_VISIBLE);
+        FrameDescriptor d = frame_test::Descriptor(false, 1, 0, -kW, -kH, WS_POPUP | WS_VISIBLE);
         frame = CreateFrame(app, &d);
         ASSERT_TRUE(IsRecord(frame));
         cSurface* surface = cSurface::NewSurface();
@@ -51,7 +52,8 @@ protected:
         solid8 = AddSquare(8, 8, 4, 4, 0x0000C0, false);
         solid12 = AddSquare(12, 12, 0, 0, 0x00C000, false);
         ring = AddSquare(16, 10, 8, 5, 0xC00000, true);
-        ASSERT_TRUE(solid8 && solid12 && ring);
+        runs = AddSquare(14, 9, 7, 4, 0x808000, true, ADD_IMAGE_STORE_RUNLENGTH);
+        ASSERT_TRUE(solid8 && solid12 && ring && runs);
     }
     void TearDown() override {
         if (frame) DestroyFrame(frame);
@@ -64,8 +66,10 @@ protected:
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) s.SetPixelRGB(x, y, BackgroundAt(x, y));
     }
-    // A w x h image in `colour`, with a transparent middle when `holed`.
-    int32_t AddSquare(int w, int h, int hotX, int hotY, uint32_t colour, bool holed) {
+    // A w x h image in `colour`, with a transparent middle when `holed`;
+    // `stored` adds flags of the stored form.
+    int32_t AddSquare(int w, int h, int hotX, int hotY, uint32_t colour, bool holed,
+                      uint32_t stored = 0) {
         std::vector<uint8_t> pixels(size_t(w) * h * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -74,7 +78,7 @@ protected:
                 uint8_t* p = &pixels[(size_t(y) * w + x) * 4];
                 p[0] = uint8_t(rgb >> 16), p[1] = uint8_t(rgb >> 8), p[2] = uint8_t(rgb), p[3] = 0;
             }
-        return AddImage(app, w, h, hotX, hotY, 0, 0, kKey, 8, pixels.data(), nullptr);
+        return AddImage(app, w, h, hotX, hotY, 0, 0, kKey, 8 | stored, pixels.data(), nullptr);
     }
 
     void Cycle() {
@@ -97,7 +101,8 @@ protected:
         ASSERT_TRUE(background.impl->Blit(out.impl, 0, 0, 0, 0, kW, kH, 0, 0, 0, 0));
         for (SpriteRecord* s = Pool()->displayHead; s; s = s->next) {
             if (s->flags & 0x80) continue;
-            cSurfaceImplementation* source = static_cast<cSurfaceImplementation*>(s->transformedImage);
+            cSurfaceImplementation* source =
+                static_cast<cSurfaceImplementation*>(s->transformedImage);
             cSurface image;
             if (!source) {
                 ASSERT_TRUE(GetImageSurface(app, int32_t(s->image), &image, 0));
@@ -117,9 +122,9 @@ protected:
                 uint32_t want = 0;
                 expected.impl->GetPixelRGB(x, y, &want);
                 if (At(x, y) != want) {
-                    return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is "
-                                                       << std::hex << At(x, y) << ", expected "
-                                                       << want;
+                    return testing::AssertionFailure()
+                           << "pixel (" << x << ", " << y << ") is " << std::hex << At(x, y)
+                           << ", expected " << want;
                 }
             }
         return testing::AssertionSuccess();
@@ -131,7 +136,7 @@ protected:
     int32_t depthCode = 8;
     cSurface background;
     FrameRecord* frame = nullptr;
-    int32_t solid8 = 0, solid12 = 0, ring = 0;
+    int32_t solid8 = 0, solid12 = 0, ring = 0, runs = 0;  // runs: stored as runs
 };
 
 }  // namespace redraw_test

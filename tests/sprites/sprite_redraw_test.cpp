@@ -17,8 +17,8 @@ using namespace redraw_test;
 std::vector<RECT> Rects(const UpdateList& list) {
     std::vector<RECT> out;
     for (int32_t i = 0; i < list.count; ++i) {
-        out.push_back({list.rects[i].left, list.rects[i].top, list.rects[i].right,
-                       list.rects[i].bottom});
+        out.push_back(
+            {list.rects[i].left, list.rects[i].top, list.rects[i].right, list.rects[i].bottom});
     }
     return out;
 }
@@ -29,7 +29,8 @@ TEST_F(RedrawFrame, StaticSpritesCostNothingOnceDrawn) {
     EXPECT_TRUE(MatchesOracle());
     EXPECT_NE(At(25, 25), BackgroundAt(25, 25));
     EXPECT_EQ(s->flags & 0x1040, 0u);
-    EXPECT_EQ(Rects(Updates()), (std::vector<RECT>{{20, 20, 33, 33}})) << "drawn: right and bottom + 1";
+    EXPECT_EQ(Rects(Updates()), (std::vector<RECT>{{20, 20, 33, 33}}))
+        << "drawn: right and bottom + 1";
     EXPECT_EQ(s->saved.left, 20);
 
     ResetUpdateList(frame);
@@ -133,9 +134,43 @@ TEST_F(RedrawFrame, OwnerSavedColourErasedAndSavePerSprite) {
     EXPECT_EQ(At(90, 60), 0x123456u) << "erased with its fill colour";
 }
 
+std::vector<int32_t> g_ownerActions;
+uintptr_t RecordOwner(SpriteRecord*, int32_t action, uintptr_t) {
+    g_ownerActions.push_back(action);
+    return 0;
+}
+
+TEST_F(RedrawFrame, OwnersDrawSaveAndRestoreThemselves) {
+    g_ownerActions.clear();
+    SpriteRecord* s =
+        CreateOwnerDrawnSprite(frame, 10, 10, 30, 30, 1, 0, 0, kStatic | 0x4000, 0, RecordOwner);
+    const int32_t draws = app->drawCounter;
+    Cycle();
+    EXPECT_EQ(app->drawCounter, draws + 1);
+    EXPECT_EQ(g_ownerActions, (std::vector<int32_t>{2, 0})) << "save, then draw";
+    SetSpriteRect(frame, s, 40, 40, 60, 60);
+    g_ownerActions.clear();
+    Cycle();
+    EXPECT_EQ(g_ownerActions, (std::vector<int32_t>{1, 2, 0})) << "restore, save, draw";
+    g_ownerActions.clear();
+    DeleteSprite(frame, s);
+    EXPECT_EQ(g_ownerActions, (std::vector<int32_t>{3}));
+}
+
+TEST_F(RedrawFrame, RunLengthImagesScaleAndTurn) {
+    SpriteRecord* s = CreateSprite(frame, 50, 50, uint32_t(runs), 1, 0, 0, kStatic, 0);
+    Cycle();
+    EXPECT_TRUE(MatchesOracle());
+    SetSpriteTransform(frame, s, 50, 50, uint32_t(runs), 2, 1.5f, 0, 270, 0);
+    Cycle();
+    ASSERT_NE(s->transformedImage, nullptr);
+    EXPECT_TRUE(MatchesOracle());
+}
+
 TEST_F(RedrawFrame, FrozenAndUnsavedSprites) {
     SpriteRecord* frozen = CreateSprite(frame, 20, 20, uint32_t(solid8), 1, 0, 0, kStatic, 0);
-    SpriteRecord* unsaved = CreateSprite(frame, 60, 60, uint32_t(solid8), 1, 0, 0, kStatic | 0x200, 0);
+    SpriteRecord* unsaved =
+        CreateSprite(frame, 60, 60, uint32_t(solid8), 1, 0, 0, kStatic | 0x200, 0);
     Cycle();
     EXPECT_EQ(unsaved->saved.left, -1) << "0x200: nothing saved";
     EXPECT_NE(At(62, 62), BackgroundAt(62, 62)) << "but drawn";
@@ -186,31 +221,32 @@ protected:
 TEST_P(RandomRedraw, FrameEqualsSpritesDrawnAfresh) {
     if (std::get<0>(GetParam())) SetFrameOption(frame, 10, 0x10, 0);
     std::mt19937 random(17);
-    const int32_t images[] = {solid8, solid12, ring};
+    const int32_t images[] = {solid8, solid12, ring, runs};
     std::vector<SpriteRecord*> live;
     auto place = [&] { return int32_t(random() % (kW + 20)) - 10; };
     for (int cycle = 0; cycle < 120; ++cycle) {
         for (int change = int(random() % 4); change >= 0; --change) {
             SpriteRecord* s = live.empty() ? nullptr : live[random() % live.size()];
-            const uint32_t image = uint32_t(images[random() % 3]);
+            const uint32_t image = uint32_t(images[random() % 4]);
             switch (s ? random() % 9 : 0) {
-            case 0:
-                if (live.size() < 12) {
-                    live.push_back(CreateSprite(frame, place(), place(), image, int32_t(random() % 3),
-                                                0, 0, random() % 4 ? kStatic : 0, 0));
-                }
-                break;
-            case 1: MoveSprite(frame, s, place(), place(), s->pendingImage); break;
-            case 2: MoveSprite(frame, s, s->pending.x, s->pending.y, image); break;
-            case 3: SetSpriteScale(frame, s, float(1 + random() % 3) / 2, 1, 0); break;
-            case 4: SetSpriteAngle(frame, s, float(random() % 4) * 90, 0); break;
-            case 5: SetSpriteLayer(frame, s, int32_t(random() % 3)); break;
-            case 6: ShowSprite(frame, s, random() % 2); break;
-            case 7: SpriteToFront(frame, s); break;
-            case 8:
-                DeleteSpriteLater(frame, s);
-                live.erase(std::find(live.begin(), live.end(), s));
-                break;
+                case 0:
+                    if (live.size() < 12) {
+                        live.push_back(CreateSprite(frame, place(), place(), image,
+                                                    int32_t(random() % 3), 0, 0,
+                                                    random() % 4 ? kStatic : 0, 0));
+                    }
+                    break;
+                case 1: MoveSprite(frame, s, place(), place(), s->pendingImage); break;
+                case 2: MoveSprite(frame, s, s->pending.x, s->pending.y, image); break;
+                case 3: SetSpriteScale(frame, s, float(1 + random() % 3) / 2, 1, 0); break;
+                case 4: SetSpriteAngle(frame, s, float(random() % 4) * 90, 0); break;
+                case 5: SetSpriteLayer(frame, s, int32_t(random() % 3)); break;
+                case 6: ShowSprite(frame, s, random() % 2); break;
+                case 7: SpriteToFront(frame, s); break;
+                case 8:
+                    DeleteSpriteLater(frame, s);
+                    live.erase(std::find(live.begin(), live.end(), s));
+                    break;
             }
         }
         Cycle();
