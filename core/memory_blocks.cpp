@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "core/portable/alloc_retry.h"
+#include "core/portable/sizes.h"
 
 namespace {
 
@@ -28,6 +29,14 @@ int MemAllocZero(uint32_t size, void** out) {
     void* block = TryHeapAlloc(size, HEAP_ZERO_MEMORY);
     if (out) *out = block;
     return block != nullptr;
+}
+
+void* quarls::HeapBlock(size_t bytes, bool zeroed) {
+    if (bytes > quarls::kSizeLimit) return nullptr;
+    void* block = nullptr;
+    return (zeroed ? MemAllocZero(uint32_t(bytes), &block) : MemAlloc(uint32_t(bytes), &block))
+               ? block
+               : nullptr;
 }
 
 void MemFree(void** block) {

@@ -3,6 +3,7 @@
 // Sizes are 32-bit. Exported; plain cdecl functions.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Allocates size bytes into *out (null on failure); returns 1 or 0.
@@ -24,6 +25,13 @@ void MemCompact();
 // it); the decrement, which stops at zero, also compacts the heap.
 void MemCounterUp();
 void MemCounterDown();
+
+namespace quarls {
+// The process heap in the shape of the portable layer's allocators
+// (allocate, release): a block of `bytes` (zero-filled when asked), null
+// when it fails or the size is beyond the library's size limit.
+void* HeapBlock(size_t bytes, bool zeroed);
+}  // namespace quarls
 
 // Typed conveniences for the library's own code.
 template <class T>

@@ -26,16 +26,7 @@ constexpr int32_t kDisplayCode15 = 6;
 constexpr int32_t kDisplayCode16 = 7;
 constexpr int kCompressionLevel = 1;
 
-void* AllocateBlock(size_t bytes, bool zeroed) {
-    if (bytes > quarls::kSizeLimit) return nullptr;
-    void* block = nullptr;
-    if (zeroed)
-        MemAllocZero(uint32_t(bytes), &block);
-    else
-        MemAlloc(uint32_t(bytes), &block);
-    return block;
-}
-const quarls::BankAllocator kProcessHeap{AllocateBlock, MemFreeBlock};
+const quarls::BankAllocator kProcessHeap{quarls::HeapBlock, MemFreeBlock};
 
 int32_t DisplayCodeOf(const AppRecord* app) { return app->displayMode & APP_MODE_DEPTH_MASK; }
 

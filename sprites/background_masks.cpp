@@ -13,16 +13,7 @@ namespace {
 using quarls::BackgroundMask;
 using quarls::MaskRect;
 
-void* HeapAllocate(size_t bytes, bool zeroed) {
-    if (bytes > UINT32_MAX) return nullptr;
-    void* block = nullptr;
-    if (zeroed)
-        MemAllocZero(uint32_t(bytes), &block);
-    else
-        MemAlloc(uint32_t(bytes), &block);
-    return block;
-}
-const quarls::MaskAllocator kHeap{HeapAllocate, MemFreeBlock};
+const quarls::MaskAllocator kHeap{quarls::HeapBlock, MemFreeBlock};
 
 BackgroundMask MaskOf(const FrameRecord* frame) {
     BackgroundMask m;

@@ -1,7 +1,6 @@
 #include "sprites/frame_sprites.h"
 
 #include "core/memory_blocks.h"
-#include "core/portable/sizes.h"
 #include "frame/app_record.h"
 #include "frame/app_seams.h"
 #include "images/driver_images.h"
@@ -10,13 +9,6 @@
 
 namespace quarls {
 namespace {
-
-void* HeapAllocate(size_t bytes, bool zeroed) {
-    void* block = nullptr;
-    if (bytes > kSizeLimit) return nullptr;
-    const int ok = zeroed ? MemAllocZero(uint32_t(bytes), &block) : MemAlloc(uint32_t(bytes), &block);
-    return ok ? block : nullptr;
-}
 
 bool FindBankImage(void* bank, uint32_t id, ImageShape* shape) {
     const ImageEntryHeader* entry = FindImageEntry(static_cast<AppRecord*>(bank), int32_t(id));
@@ -32,7 +24,7 @@ void DeleteFrameSprites(FrameRecord* frame) { DeleteAllSprites(HostOf(frame)); }
 }  // namespace
 
 const SpriteAllocator& SpriteHeap() {
-    static const SpriteAllocator heap{HeapAllocate, MemFreeBlock};
+    static const SpriteAllocator heap{HeapBlock, MemFreeBlock};
     return heap;
 }
 
