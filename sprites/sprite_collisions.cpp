@@ -115,10 +115,27 @@ bool BoxesMeet(const Box& a, const Box& b, bool turnA) {
     return OverlapBoxes(a, b, turnA, polygon) > 0;
 }
 
+bool IsPlain(const SpriteGeometry& g) { return g.angle == 0 && g.scaleX == 1 && g.scaleY == 1; }
+
+// Both masks: pixels of a plain mask are mapped into the other one, so
+// the frame's pixels serve when either sits plain on the frame; otherwise
+// the test runs in C's own pixel grid, S carried into it.
+bool MasksCollide(const Shape& s, const Shape& c, const SpriteRect& area, int32_t heightLimit) {
+    if (IsPlain(s.g) || IsPlain(c.g)) return PlacedMasksOverlap(Place(s), Place(c), area);
+    if (!(c.g.scaleX > 0 && c.g.scaleY > 0)) return false;
+    int32_t limit = 0;
+    const PlacedMask placedC = Place(c);
+    const PlacedMask moved = InGridOf(Place(s), placedC, heightLimit, &limit);
+    const PlacedMask grid{placedC.bits, c.g.width, c.g.height, 0, 0, 0, 0, 1, 1, 0};
+    SpriteRect within{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    if (limit > 0) within.top = PlacedRect(moved).bottom - limit;
+    return PlacedMasksOverlap(grid, moved, within);
+}
+
 // Whether S at its trial placement and candidate C, whose rectangles
 // overlap, collide. `area` is S's trial rectangle with its height limit.
-bool Collide(const Shape& s, const Shape& c, const SpriteRect& area) {
-    if (s.mask && c.mask) return PlacedMasksOverlap(Place(s), Place(c), area);
+bool Collide(const Shape& s, const Shape& c, const SpriteRect& area, int32_t heightLimit) {
+    if (s.mask && c.mask) return MasksCollide(s, c, area, heightLimit);
     const bool turned = IsTurned(s.g) || IsTurned(c.g);
     if (turned && !BoxesMeet(ScaledBox(s.g), ScaledBox(c.g), true)) return false;
     // A missing mask counts as its box.
@@ -166,7 +183,7 @@ bool EachCollision(FrameRecord* frame, SpriteRecord* s, uint32_t image, int32_t 
     for (SpriteRecord* c = pool->displayHead; c && c->orderKey <= q.key; c = c->next) {
         Shape other;
         if (c->orderKey != q.key || !Candidate(q, c, area, &other)) continue;
-        if (Collide(shape, other, area) && !found(c)) break;
+        if (Collide(shape, other, area, heightLimit) && !found(c)) break;
     }
     return true;
 }
@@ -303,8 +320,8 @@ int32_t FilterCollidingSprites(FrameRecord* frame, SpriteRecord* sprite, Collisi
     Shape shape;
     if (frame && sprite && candidates && (sprite->flags & kSpriteDetectable) &&
         TrialShape(frame, sprite, image, x, y, angle, scaleX, scaleY, &shape)) {
-        const SpriteRect area =
-            WithHeightLimit(shape.g.rect, (flags & COLLIDE_BOTTOM_ROWS) ? kBottomRows : 0);
+        const int32_t heightLimit = (flags & COLLIDE_BOTTOM_ROWS) ? kBottomRows : 0;
+        const SpriteRect area = WithHeightLimit(shape.g.rect, heightLimit);
         // Reading and writing one list: a pair is read before its place is
         // written, as the result never runs ahead of the candidates.
         for (int32_t i = 0; candidates[i].sprite; ++i) {
@@ -313,7 +330,7 @@ int32_t FilterCollidingSprites(FrameRecord* frame, SpriteRecord* sprite, Collisi
                 (c->flags & kSpriteDeletePending) || !RectsOverlap(c->displayed.rect, area)) {
                 continue;
             }
-            if (!Collide(shape, DisplayedShape(frame, c, false), area)) continue;
+            if (!Collide(shape, DisplayedShape(frame, c, false), area, heightLimit)) continue;
             if (list) list[count] = {c, c->userValue};
             ++count;
         }

@@ -113,6 +113,23 @@ bool PlacedMasksOverlap(const PlacedMask& a, const PlacedMask& b, const SpriteRe
     return false;
 }
 
+PlacedMask InGridOf(const PlacedMask& s, const PlacedMask& c, int32_t heightLimit, int32_t* limit) {
+    const InverseMap turnBack(c);
+    const double dx = double(s.x) - c.x, dy = double(s.y) - c.y;
+    const double u = (dx * turnBack.cosine - dy * turnBack.sine) / c.scaleX + c.hotX;
+    const double v = (dy * turnBack.cosine + dx * turnBack.sine) / c.scaleY + c.hotY;
+    PlacedMask moved = s;
+    moved.x = SaturatedCoordinate(int64_t(std::trunc(std::clamp(u, -4e9, 4e9))));
+    moved.y = SaturatedCoordinate(int64_t(std::trunc(std::clamp(v, -4e9, 4e9))));
+    moved.scaleX = float(double(s.scaleX) / c.scaleX);
+    moved.scaleY = float(double(s.scaleY) / c.scaleY);
+    moved.angle = ReducedAngle(s.angle - c.angle);
+    *limit = heightLimit > 0
+                 ? std::max(1, int32_t(std::min(2e9, std::trunc(heightLimit / double(c.scaleY)))))
+                 : 0;
+    return moved;
+}
+
 bool PlacedMaskHitsRect(const PlacedMask& m, const SpriteRect& area) {
     if (!m.bits || !HasScale(m)) return false;
     const SpriteRect r = Intersect(Reach(m), area);

@@ -41,6 +41,13 @@ bool PlacedBoxHas(const PlacedMask& m, int32_t px, int32_t py);
 // collide. Untransformed masks are compared a word at a time.
 bool PlacedMasksOverlap(const PlacedMask& a, const PlacedMask& b, const SpriteRect& area);
 
+// Mask S carried into mask C's own pixel grid (C then sits unscaled and
+// unturned with its top-left corner at (0, 0)): S's position relative to C
+// turned back by C's angle and divided, with S's scales, by C's scales;
+// the angle is the difference. `heightLimit` (rows of the frame, 0 for
+// none) becomes rows of C's grid in *limit.
+PlacedMask InGridOf(const PlacedMask& s, const PlacedMask& c, int32_t heightLimit, int32_t* limit);
+
 // Whether the placed mask has a set pixel inside `area`.
 bool PlacedMaskHitsRect(const PlacedMask& m, const SpriteRect& area);
 

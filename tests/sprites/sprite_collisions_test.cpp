@@ -114,6 +114,22 @@ TEST_F(Collisions, TurnedSpritesCollideAlongTheirOutline) {
     EXPECT_EQ(Find(s, box, 100, 100, 0), outside);
 }
 
+TEST_F(Collisions, BothTransformedMeetInTheCandidatesGrid) {
+    SetFineCollisions(frame, 1);
+    SpriteRecord* a = Sprite(0, 0, P);
+    SpriteRecord* b = Sprite(1, 0, Q);
+    SetSpriteScale(frame, b, 2, 2, 0);  // Q's column 7 covers x 15 and 16
+    CommitSprites(frame);
+    EXPECT_EQ(Find(a, P, 15, 0, 0, 2), b);
+    EXPECT_EQ(Find(a, P, 17, 0, 0, 2), nullptr);
+    EXPECT_EQ(Find(a, P, 15, 0, 0, 1), b) << "plain S: the frame's pixels";
+    EXPECT_EQ(Find(a, P, 17, 0, 0, 1), nullptr);
+    SetSpriteAngle(frame, b, 180, 0);  // turned about (1, 0): column 7 at x -13 and -14
+    CommitSprites(frame);
+    EXPECT_EQ(Find(a, P, -14, -4, 180, 2), b);
+    EXPECT_EQ(Find(a, P, -4, -4, 180, 2), nullptr);
+}
+
 TEST_F(Collisions, CoarseTurnedSpritesUseTheirTurnedBoxes) {
     SpriteRecord* s = Sprite(0, 0, box);  // 20 x 10, hot spot (0, 0)
     SpriteRecord* corner = Sprite(101, 90, dot);
