@@ -5,9 +5,13 @@
 #include <windows.h>
 
 #include <cstring>
+#include <vector>
 
 #include "images/bank_images.h"
+#include "sprites/redraw.h"
+#include "sprites/sprite_collisions.h"
 #include "sprites/sprites.h"
+#include "tests/support/library_fixture.h"
 #include "tests/frame/frame_fixture.h"
 
 namespace {
@@ -56,6 +60,43 @@ TEST_F(ProductSprites, RecordsAsCallersReadThem) {
                   reinterpret_cast<char*>(GetLayerEntry(frame, 0)),
               ptrdiff_t(sizeof(LayerEntry)));
     DestroyFrame(frame);
+}
+
+// One redraw cycle and a pixel-exact collision on the product's architecture.
+TEST_F(ProductSprites, RedrawAndCollide) {
+    InitSurfaceLibrary();
+    ASSERT_EQ(SetAppDisplayMode(app, 8) & 0xF, 8);
+    FrameDescriptor d = frame_test::Descriptor(false, 1, 0, -64, -48, WS_POPUP);
+    FrameRecord* frame = CreateFrame(app, &d);
+    ASSERT_TRUE(IsRecord(frame));
+    cSurface* surface = cSurface::NewSurface();
+    ASSERT_NE(CreateMemorySurface(*surface, 32, 64, 48), nullptr);
+    surface->Fill(RGB(10, 20, 30));
+    ASSERT_EQ(AttachFrameSurface(frame, surface), 1);
+    std::vector<uint8_t> pixels(8 * 8 * 4, 0);
+    for (int y = 0; y < 8; ++y) pixels[size_t(y) * 32 + 2] = 0xFF;  // column 0 red, the rest black
+    const int32_t image = AddImage(app, 8, 8, 0, 0, 0, 0, RGB(0, 0, 0), 8, pixels.data(), nullptr);
+    SpriteRecord* a = CreateSprite(frame, 10, 10, uint32_t(image), 1, 0, 0, 0x9, 0);
+    SpriteRecord* b = CreateSprite(frame, 30, 10, uint32_t(image), 1, 0, 0, 0x9, 0);
+    EraseSprites(frame);
+    CommitSprites(frame);
+    DrawSprites(frame);
+    uint32_t rgb = 0;
+    surface->impl->GetPixelRGB(10, 12, &rgb);
+    EXPECT_EQ(rgb, uint32_t(RGB(255, 0, 0)));
+    surface->impl->GetPixelRGB(12, 12, &rgb);
+    EXPECT_EQ(rgb, uint32_t(RGB(10, 20, 30))) << "black is the transparent colour";
+    MoveSprite(frame, a, 40, 10, uint32_t(image));
+    EraseSprites(frame);
+    CommitSprites(frame);
+    DrawSprites(frame);
+    surface->impl->GetPixelRGB(10, 12, &rgb);
+    EXPECT_EQ(rgb, uint32_t(RGB(10, 20, 30))) << "the old place restored";
+    SetFineCollisions(frame, 1);
+    EXPECT_EQ(FindCollidingSprite(frame, a, uint32_t(image), 30, 10, 0, 1, 1, 0, 0), b);
+    EXPECT_EQ(FindCollidingSprite(frame, a, uint32_t(image), 31, 10, 0, 1, 1, 0, 0), nullptr);
+    DestroyFrame(frame);
+    FreeSurfaceLibrary();
 }
 
 }  // namespace
