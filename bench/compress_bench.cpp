@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/portable/file_errors.h"
 #include "io/portable/lz4_blocks.h"
 #include "io/portable/zlib_codec.h"
 
@@ -32,10 +33,13 @@ const std::vector<uint8_t>& Data() {
     return data;
 }
 
+// inPlace: lends its bytes where they lie, as the library's memory streams
+// do; otherwise every chunk is copied into the work buffer.
 struct MemorySource : quarls::ChunkSource {
     const uint8_t* data;
     uint32_t size, pos = 0;
-    MemorySource(const uint8_t* d, uint32_t n) : data(d), size(n) {}
+    bool inPlace;
+    MemorySource(const uint8_t* d, uint32_t n, bool lends) : data(d), size(n), inPlace(lends) {}
     uint32_t Read(void* out, uint32_t count) override {
         if (count > size - pos) return 0x40000002;  // FILE_ERR_EOF
         std::memcpy(out, data + pos, count);
@@ -43,6 +47,36 @@ struct MemorySource : quarls::ChunkSource {
         return 0;
     }
     uint32_t Length() override { return size; }
+    const uint8_t* ReadInPlace(uint32_t count) override {
+        if (!inPlace || count > size - pos) return nullptr;
+        pos += count;
+        return data + pos - count;
+    }
+};
+
+// A caller's fixed block; window: lends its room to the codec, as the
+// library's fixed memory streams do.
+struct FixedSink : quarls::ChunkSink {
+    uint8_t* at;
+    uint32_t room;
+    bool window;
+    FixedSink(uint8_t* dest, uint32_t capacity, bool lends)
+        : at(dest), room(capacity), window(lends) {}
+    uint32_t Write(const void* data, uint32_t count) override {
+        if (count > room) return FILE_ERR_BUFFERFULL;
+        std::memcpy(at, data, count);
+        at += count;
+        room -= count;
+        return 0;
+    }
+    uint8_t* Window(uint32_t* space) override {
+        *space = window ? room : 0;
+        return at;
+    }
+    void Commit(uint32_t count) override {
+        at += count;
+        room -= count;
+    }
 };
 
 struct VectorSink : quarls::ChunkSink {
@@ -54,9 +88,9 @@ struct VectorSink : quarls::ChunkSink {
     }
 };
 
-std::vector<uint8_t> LibraryDeflate(const std::vector<uint8_t>& in, int level) {
+std::vector<uint8_t> LibraryDeflate(const std::vector<uint8_t>& in, int level, bool inPlace) {
     static uint8_t inBuf[quarls::kDeflateInChunk], outBuf[quarls::kDeflateOutChunk];
-    MemorySource source(in.data(), static_cast<uint32_t>(in.size()));
+    MemorySource source(in.data(), static_cast<uint32_t>(in.size()), inPlace);
     VectorSink sink;
     sink.bytes.reserve(in.size() / 2);
     if (quarls::DeflateChunks(sink, source, quarls::kWholeLength, level, inBuf, outBuf) != 0)
@@ -91,10 +125,13 @@ std::vector<uint8_t> DirectDeflate(const std::vector<uint8_t>& in, int level) {
     return out;
 }
 
+// Argument 1: input lent in place (memory streams); 0: copied chunk by chunk.
 void BM_DeflateLibrary(benchmark::State& state) {
     const auto& in = Data();
-    if (LibraryDeflate(in, 6) != DirectDeflate(in, 6)) state.SkipWithError("outputs differ");
-    for (auto _ : state) benchmark::DoNotOptimize(LibraryDeflate(in, 6));
+    const bool inPlace = state.range(0) != 0;
+    if (LibraryDeflate(in, 6, inPlace) != DirectDeflate(in, 6))
+        state.SkipWithError("outputs differ");
+    for (auto _ : state) benchmark::DoNotOptimize(LibraryDeflate(in, 6, inPlace));
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
 }
 void BM_DeflateDirect(benchmark::State& state) {
@@ -115,6 +152,25 @@ void BM_InflateLibrary(benchmark::State& state) {
     if (out != in) state.SkipWithError("outputs differ");
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
 }
+// The chunked loop the stream wrappers run. Argument 1: input lent in place
+// and output inflated straight into the destination (memory streams and
+// fixed blocks); 0: both copied through the work buffers.
+void BM_InflateChunks(benchmark::State& state) {
+    const auto& in = Data();
+    const std::vector<uint8_t> packed = DirectDeflate(in, 6);
+    const bool inPlace = state.range(0) != 0;
+    static uint8_t inBuf[quarls::kInflateChunk], outBuf[quarls::kInflateChunk];
+    std::vector<uint8_t> out(in.size());
+    for (auto _ : state) {
+        MemorySource source(packed.data(), static_cast<uint32_t>(packed.size()), inPlace);
+        FixedSink sink(out.data(), static_cast<uint32_t>(out.size()), inPlace);
+        if (quarls::InflateChunks(sink, source, quarls::kWholeLength, inBuf, outBuf) != 0)
+            state.SkipWithError("inflate failed");
+    }
+    if (out != in) state.SkipWithError("outputs differ");
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(in.size()));
+}
+
 void BM_InflateDirect(benchmark::State& state) {
     const auto& in = Data();
     const std::vector<uint8_t> packed = DirectDeflate(in, 6);
@@ -180,9 +236,10 @@ void BM_Lz4DecodeDirect(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DeflateLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeflateLibrary)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeflateDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InflateChunks)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InflateDirect)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4CompressLibrary)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4CompressDirect)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);

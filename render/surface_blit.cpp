@@ -120,7 +120,8 @@ BOOL cSurfaceImplementation::BlitConvert(cSurfaceImplementation* dest, int32_t d
         // Transparency and effects always run between surfaces of one depth:
         // convert into a surface of the destination's depth first.
         quarls::OwnedSurface converted =
-            quarls::WorkCopy(this, sx, sy, w, h, dest, quarls::WorkKey::Source, innerFlags);
+            quarls::WorkCopyInto(quarls::WorkSurfaceFor(dest, w, h), this, sx, sy, w, h,
+                                 quarls::WorkKey::Source, innerFlags);
         return converted &&
                converted->Blit(dest, dx, dy, 0, 0, w, h, mode, effect, effectParam, blitFlags);
     }

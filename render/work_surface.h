@@ -41,6 +41,13 @@ OwnedSurface WorkSurface(cSurfaceImplementation* like, int32_t w, int32_t h);
 // A new w x h 24-bit memory surface: the resampler's line buffers.
 OwnedSurface WorkSurface24(int32_t w, int32_t h);
 
+// A new w x h surface to hold pixels on their way into `dest`, in dest's
+// depth, palette and transparent colour. A destination whose pixels live in
+// a GDI DIB section gets a memory surface: the pixels and so the result are
+// the same, without a new section and device contexts on every call. Others
+// make it themselves, as WorkSurface does. Empty when it cannot be made.
+OwnedSurface WorkSurfaceFor(cSurfaceImplementation* dest, int32_t w, int32_t h);
+
 // Whether a work copy takes the source's transparent colour.
 enum class WorkKey { Source, Made };
 
@@ -52,6 +59,11 @@ enum class WorkKey { Source, Made };
 // fails.
 OwnedSurface WorkCopy(cSurfaceImplementation* source, int32_t sx, int32_t sy, int32_t w, int32_t h,
                       cSurfaceImplementation* like, WorkKey key, uint32_t blitFlags);
+
+// The same copy into a surface the caller made (at least w x h; empty stays
+// empty).
+OwnedSurface WorkCopyInto(OwnedSurface copy, cSurfaceImplementation* source, int32_t sx,
+                          int32_t sy, int32_t w, int32_t h, WorkKey key, uint32_t blitFlags);
 
 // Runs op(plain, x, y) on a source whose pixel memory can be read directly:
 // the source itself at (sx, sy) when it is not indirect, otherwise a work

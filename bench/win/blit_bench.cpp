@@ -11,6 +11,11 @@
 // channel for the blend (GDI weighs by 128/255). A mismatch is printed in the
 // table; a Blit that reports failure shows as n/a. Each figure is the best of
 // three timed runs.
+//
+// A second table: keyed 16-bit -> 32-bit blits of 64 x 64 tiles onto a 32-bit
+// memory surface and onto a 32-bit DIB section (the conversion goes through
+// a temporary), both from the same start and checked to end with the same
+// pixels.
 #include <windows.h>
 
 #include <algorithm>
@@ -234,6 +239,71 @@ std::string Text(const Figure& f) {
     return text;
 }
 
+// The cross-depth keyed blit onto one kind of 32-bit destination.
+struct CrossDepthSide {
+    cSurface src, dst;
+    cSurfaceImplementation *s = nullptr, *d = nullptr;
+    CrossDepthSide(int destType, const std::vector<uint32_t>& dest) {
+        cSurface *proto16 = nullptr, *proto32 = nullptr;
+        if (!cSurface::GetSurfacePrototype(&proto16, 16, SURFACE_TYPE_MEMORY, 0) ||
+            !cSurface::GetSurfacePrototype(&proto32, 32, destType, 0))
+            return;
+        s = src.Create(kWidth, kHeight, *proto16);
+        d = dst.Create(kWidth, kHeight, *proto32);
+        if (!s || !d || !s->firstRow || !d->firstRow) {
+            s = d = nullptr;
+            return;
+        }
+        s->SetTransparentColor(RGB(255, 0, 255));
+        std::mt19937 random(3);
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(s->firstRow + intptr_t(y) * s->pitch);
+            for (int x = 0; x < kWidth; ++x)
+                row[x] = random() % 4 == 0 ? uint16_t(s->transparentNative) : uint16_t(random());
+        }
+        QuarlsSide::Write(d, dest);
+    }
+    std::vector<uint32_t> Dest() {
+        std::vector<uint32_t> out(size_t(kWidth) * kHeight);
+        for (int y = 0; y < kHeight; ++y)
+            std::memcpy(&out[size_t(y) * kWidth], d->firstRow + intptr_t(y) * d->pitch, kWidth * 4);
+        return out;
+    }
+    // Mpix/s of the tiles (best of three), 0 when a blit fails.
+    double Measure() {
+        if (!s) return 0;
+        const std::vector<Rect> tiles = Placements(true);
+        double best = 0;
+        for (int run = 0; run < 3; ++run) {
+            int rounds = 0;
+            const double start = Seconds();
+            double elapsed = 0;
+            do {
+                for (const Rect& r : tiles)
+                    if (!s->Blit(d, r.x, r.y, r.x, r.y, r.w, r.h, 1, INK_NONE, 0, 0)) return 0;
+                ++rounds;
+                elapsed = Seconds() - start;
+            } while (elapsed < 0.2);
+            best = std::max(best, double(tiles.size()) * kTile * kTile * rounds / elapsed / 1e6);
+        }
+        return best;
+    }
+};
+
+void CrossDepthTable() {
+    const std::vector<uint32_t> dest = Content(2, false);
+    CrossDepthSide memory(SURFACE_TYPE_MEMORY, dest), section(SURFACE_TYPE_DIB_SECTION, dest);
+    const double m = memory.Measure(), d = section.Measure();
+    // Every tile is keyed over the same start: the results must agree.
+    const bool same = memory.s && section.s && memory.Dest() == section.Dest();
+    std::printf("\n%-22s %-12s %14s %14s %8s\n", "operation", "size", "onto memory",
+                "onto DIB sect", "ratio");
+    char ratio[32] = "n/a";
+    if (m > 0 && d > 0) std::snprintf(ratio, sizeof(ratio), "%.2f", d / m);
+    std::printf("%-22s %-12s %14.0f %14.0f %8s%s\n", "keyed 16->32", "64x64 tiles", m, d, ratio,
+                same ? "" : "  (pixels differ!)");
+}
+
 }  // namespace
 
 int main() {
@@ -261,6 +331,7 @@ int main() {
         }
     }
     std::printf("(Mpix/s, best of three; n/a: the transfer reported failure; !: mismatch)\n%s", notes.c_str());
+    CrossDepthTable();
     FreeSurfaceLibrary();
     return 0;
 }

@@ -29,6 +29,39 @@ struct InflateGuard {
     ~InflateGuard() { inflateEnd(&s); }
 };
 
+// Points the codec at the next n input bytes: where the source holds them,
+// or copied into buffer.
+uint32_t NextChunk(ChunkSource& source, uint32_t n, uint8_t* buffer, z_stream* s) {
+    const uint8_t* at = source.ReadInPlace(n);
+    if (!at) {
+        if (uint32_t code = source.Read(buffer, n)) return code;
+        at = buffer;
+    }
+    s->next_in = const_cast<Bytef*>(at);
+    s->avail_in = n;
+    return FILE_OK;
+}
+
+// Inflate runs its fast loop only away from the ends of its input, so a
+// source that lends its bytes is taken in spans larger than a chunk. A span
+// is lent only when the source holds all of it: those are the bytes chunked
+// reads would deliver, and a source too short still fails chunk by chunk.
+constexpr uint32_t kLentSpan = 256u << 10;
+
+uint32_t NextInflateInput(ChunkSource& source, uint32_t* size, uint8_t* buffer, z_stream* s) {
+    uint32_t n = std::min(*size, kLentSpan);
+    const uint8_t* at = n > kInflateChunk ? source.ReadInPlace(n) : nullptr;
+    if (at) {
+        s->next_in = const_cast<Bytef*>(at);
+        s->avail_in = n;
+    } else {
+        n = std::min(*size, kInflateChunk);
+        if (uint32_t code = NextChunk(source, n, buffer, s)) return code;
+    }
+    *size -= n;
+    return FILE_OK;
+}
+
 }  // namespace
 
 uint32_t DeflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, int level,
@@ -51,10 +84,8 @@ uint32_t DeflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, int 
     while (size > 0 || s.avail_in > 0) {
         if (s.avail_in == 0) {
             uint32_t n = std::min(size, kDeflateInChunk);
-            if (uint32_t code = source.Read(inBuffer, n)) return code;
+            if (uint32_t code = NextChunk(source, n, inBuffer, &s)) return code;
             size -= n;
-            s.next_in = inBuffer;
-            s.avail_in = n;
         }
         int result = deflate(&s, Z_NO_FLUSH);
         if (uint32_t code = drain()) return code;
@@ -78,22 +109,28 @@ uint32_t InflateChunks(ChunkSink& sink, ChunkSource& source, uint32_t size, uint
     InflateGuard guard{s};
     if (size == kWholeLength) size = source.Length();
 
+    // Inflates straight into the sink's window while it has room; past it,
+    // into outBuffer, whose bytes the sink then accepts or refuses.
     auto runAndWrite = [&](int flush, int* result) -> uint32_t {
-        s.next_out = outBuffer;
-        s.avail_out = kInflateChunk;
+        uint32_t room;
+        uint8_t* window = sink.Window(&room);
+        if (!window) room = 0;
+        s.next_out = room ? window : outBuffer;
+        s.avail_out = room ? room : kInflateChunk;
+        const uint32_t given = s.avail_out;
         *result = inflate(&s, flush);
         if (*result != Z_OK && *result != Z_STREAM_END) return FILE_ERR_DATA;  // Z_BUF_ERROR: no progress
-        uint32_t produced = kInflateChunk - s.avail_out;
+        uint32_t produced = given - s.avail_out;
+        if (room) {
+            sink.Commit(produced);
+            return FILE_OK;
+        }
         return produced ? sink.Write(outBuffer, produced) : FILE_OK;
     };
     for (;;) {
         if (s.avail_in == 0) {
             if (size == 0) break;
-            uint32_t n = std::min(size, kInflateChunk);
-            if (uint32_t code = source.Read(inBuffer, n)) return code;
-            size -= n;
-            s.next_in = inBuffer;
-            s.avail_in = n;
+            if (uint32_t code = NextInflateInput(source, &size, inBuffer, &s)) return code;
         }
         int result;
         if (uint32_t code = runAndWrite(Z_NO_FLUSH, &result)) return code;

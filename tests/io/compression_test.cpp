@@ -159,6 +159,47 @@ TEST(Compression, CutStreamsAndShortInputs) {
     EXPECT_EQ(CompressStream(&out2, &in2, 200, 6), FILE_ERR_EOF);
 }
 
+// A file inflated into a heap block, bounded by the block's size: the
+// stream is many times the reader's buffer long, so it arrives over several
+// refills; a block one byte short, a size claiming more than the file holds
+// and a size cutting the stream give their codes.
+TEST(Compression, FileIntoAHeapBlockOverManyRefills) {
+    iotest::TempDir dir;
+    Bytes data(1 << 20);
+    uint32_t x = 99;
+    for (uint8_t& b : data) b = uint8_t((x = x * 1103515245u + 12345u) >> 27);  // 5 bits of noise
+    const Bytes z = CompressToMemory(data, 6);
+    ASSERT_GT(z.size(), 200000u);
+    Bytes trailing = z;
+    trailing.insert(trailing.end(), 100, 0xEE);  // bytes after the stream
+    iotest::WriteWholeFile(dir.File(L"stream"), trailing);
+    const uint32_t n = uint32_t(z.size()), whole = uint32_t(data.size());
+
+    const struct Case {
+        const char* name;
+        uint32_t size;  // the stream size given
+        uint32_t capacity;
+        uint32_t code;
+    } cases[] = {
+        {"the whole stream", n, whole, FILE_OK},
+        {"room to spare", n, whole + 10, FILE_OK},
+        {"a block one byte short", n, whole - 1, FILE_ERR_BUFFERFULL},
+        {"a size past the file's end", n + 20000, whole, FILE_ERR_EOF},
+        {"a size one short of the stream", n - 1, whole, FILE_ERR_DATA},
+    };
+    for (const Case& c : cases) {
+        uint8_t* dest = nullptr;
+        ASSERT_TRUE(MemAlloc(c.capacity, &dest)) << c.name;
+        HANDLE in = iotest::OpenForReading(dir.File(L"stream"));
+        ASSERT_NE(in, INVALID_HANDLE_VALUE) << c.name;
+        EXPECT_EQ(DecompressFileToMemory(dest, in, c.size), c.code) << c.name;
+        CloseHandle(in);
+        EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, dest)) << c.name;
+        if (c.code == FILE_OK) EXPECT_EQ(0, memcmp(dest, data.data(), whole)) << c.name;
+        MemFree(&dest);
+    }
+}
+
 TEST(Compression, DecompressMemoryNeedsTheWholeSize) {
     const Bytes data = Sample(5000);
     const Bytes z = CompressToMemory(data, 6);

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/portable/byte_order.h"
@@ -40,9 +41,9 @@ struct VectorSink final : ChunkSink {
     }
 };
 
-uint32_t Deflate(const Bytes& in, Bytes* out, int level, uint32_t size) {
+uint32_t Deflate(const Bytes& in, Bytes* out, int level, uint32_t size, bool inPlace = false) {
     Bytes a(kDeflateInChunk), b(kDeflateOutChunk);
-    MemoryChunkSource source(in.data(), uint32_t(in.size()));
+    MemoryChunkSource source(in.data(), uint32_t(in.size()), inPlace);
     VectorSink sink;
     uint32_t code = DeflateChunks(sink, source, size, level, a.data(), b.data());
     *out = sink.bytes;
@@ -81,6 +82,9 @@ TEST(Deflate, LevelsMatchZlibAndRoundTrip) {
     for (const auto& c : cases) {
         Bytes z, back;
         ASSERT_EQ(Deflate(data, &z, c.level, uint32_t(data.size())), FILE_OK) << c.level;
+        Bytes lent;  // the same stream from input lent in place
+        ASSERT_EQ(Deflate(data, &lent, c.level, uint32_t(data.size()), true), FILE_OK) << c.level;
+        EXPECT_EQ(lent, z) << c.level;
         // Stored blocks (level 0) follow the input chunks; compressed output
         // is the same as one call of zlib.
         if (c.zlibLevel == 0) EXPECT_EQ(z[1], 0x01) << c.level;
@@ -187,16 +191,62 @@ TEST(CompressedBlock, ResultsOfGoodShortAndDamagedBlocks) {
         {"not a zlib stream", Block(uint32_t(gzipHeader.size()), gzipHeader), whole, FILE_ERR_DATA},
     };
     Bytes a(kInflateChunk), b(kInflateChunk);
-    for (const Case& c : cases) {
-        // A guard after the destination catches writes past its capacity.
-        Bytes out(size_t(c.capacity) + 16, 0xAB);
-        MemoryChunkSource source(c.block.data(), uint32_t(c.block.size()));
-        FixedChunkSink sink(out.data(), c.capacity);
-        EXPECT_EQ(ReadCompressedBlock(source, sink, a.data(), b.data()), c.code) << c.name;
-        EXPECT_EQ(Bytes(out.begin() + c.capacity, out.end()), Bytes(16, 0xAB)) << c.name;
-        if (c.code != FILE_OK) continue;
-        EXPECT_EQ(sink.written, whole) << c.name;
-        EXPECT_EQ(Bytes(out.begin(), out.begin() + whole), data) << c.name;
+    // Copied through the work buffers, or lent in place by the source and
+    // inflated straight into the destination: the same results either way.
+    for (bool inPlace : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string name = std::string(c.name) + (inPlace ? ", in place" : ", copied");
+            // A guard after the destination catches writes past its capacity.
+            Bytes out(size_t(c.capacity) + 16, 0xAB);
+            MemoryChunkSource source(c.block.data(), uint32_t(c.block.size()), inPlace);
+            FixedChunkSink sink(out.data(), c.capacity, inPlace);
+            EXPECT_EQ(ReadCompressedBlock(source, sink, a.data(), b.data()), c.code) << name;
+            EXPECT_EQ(Bytes(out.begin() + c.capacity, out.end()), Bytes(16, 0xAB)) << name;
+            if (c.code != FILE_OK) continue;
+            EXPECT_EQ(sink.written, whole) << name;
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + whole), data) << name;
+        }
+    }
+}
+
+// A stream longer than a lent span, inflated with its input copied or lent
+// in place and its output written or inflated into the destination's room:
+// the same codes and bytes across destinations that end exactly at, just
+// before and well inside the output, and sources cut short inside the
+// stream.
+TEST(Inflate, InPlaceMatchesCopiedAcrossManyChunks) {
+    Bytes data(1u << 20);
+    uint32_t x = 777;
+    for (uint8_t& b : data) b = uint8_t((x = x * 1103515245u + 12345u) >> 28);  // 4 bits of noise
+    const Bytes z = DirectCompress(data, 1);
+    const uint32_t n = uint32_t(z.size()), whole = uint32_t(data.size());
+    ASSERT_GT(n, 2 * (256u << 10));
+    const struct { uint32_t available, capacity, code; } cases[] = {
+        {n, whole, FILE_OK},
+        {n, whole + 1, FILE_OK},
+        {n, whole - 1, FILE_ERR_BUFFERFULL},
+        {n, kInflateChunk + 5, FILE_ERR_BUFFERFULL},
+        {n, 0, FILE_ERR_BUFFERFULL},
+        {n - 1, whole, FILE_ERR_EOF},
+        {n - kInflateChunk - 1, whole, FILE_ERR_EOF},
+        {300000, whole, FILE_ERR_EOF},
+    };
+    Bytes a(kInflateChunk), b(kInflateChunk);
+    for (const auto& c : cases) {
+        for (bool inPlace : {false, true}) {
+            const std::string name = std::to_string(c.available) + " bytes into " +
+                                     std::to_string(c.capacity) + (inPlace ? ", in place" : "");
+            Bytes out(size_t(c.capacity) + 16, 0xAB);
+            MemoryChunkSource source(z.data(), c.available, inPlace);
+            FixedChunkSink sink(out.data(), c.capacity, inPlace);
+            EXPECT_EQ(InflateChunks(sink, source, n, a.data(), b.data()), c.code) << name;
+            EXPECT_EQ(Bytes(out.begin() + c.capacity, out.end()), Bytes(16, 0xAB)) << name;
+            // Whatever was written is the start of the data.
+            EXPECT_EQ(Bytes(out.begin(), out.begin() + sink.written),
+                      Bytes(data.begin(), data.begin() + sink.written))
+                << name;
+            if (c.code == FILE_OK) EXPECT_EQ(sink.written, whole) << name;
+        }
     }
 }
 
