@@ -6,11 +6,12 @@
 #include <cwchar>
 
 #include "core/memory_blocks.h"
+#include "core/text_settings.h"
 
 namespace quarls {
 
-// The system ANSI code page, which is also the library's default.
-uint32_t NameCodePage() { return CP_ACP; }
+// The library's code page (0 is the system's ANSI code page).
+uint32_t NameCodePage() { return LibraryCodePage(); }
 
 char* CopyAnsiName(const char* name) {
     if (!name) return nullptr;
@@ -47,13 +48,13 @@ wchar_t* WideFromAnsiName(const char* name) {
 
 const char* AnsiNameOf(char*& nameA, const wchar_t* nameW) {
     if (nameA || !nameW) return nameA;
-    int ansiBytes = WideCharToMultiByte(CP_ACP, 0, nameW, -1, nullptr, 0, nullptr, nullptr);
+    int ansiBytes = WideCharToMultiByte(NameCodePage(), 0, nameW, -1, nullptr, 0, nullptr, nullptr);
     if (ansiBytes <= 0) return nullptr;
     uint64_t wideBytes = (uint64_t(std::wcslen(nameW)) + 1) * sizeof(wchar_t);
     uint64_t total = uint64_t(ansiBytes) + wideBytes;
     char* block = nullptr;
     if (total > UINT32_MAX || !MemAlloc(static_cast<uint32_t>(total), &block)) return nullptr;
-    WideCharToMultiByte(CP_ACP, 0, nameW, -1, block, ansiBytes, nullptr, nullptr);
+    WideCharToMultiByte(NameCodePage(), 0, nameW, -1, block, ansiBytes, nullptr, nullptr);
     std::memcpy(block + ansiBytes, nameW, static_cast<size_t>(wideBytes));
     nameA = block;
     return nameA;

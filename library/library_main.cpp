@@ -9,11 +9,13 @@
 #include "sprites/frame_sprites.h"
 #include "surface/library_startup.h"
 #include "surface/prototypes.h"
+#include "text/text_conversion.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     switch (reason) {
         case DLL_PROCESS_ATTACH:
             quarls::SetDriverLoader(quarls::LoadDriver);
+            DetectWideApi();
             quarls::InstallDriverImageSeams();
             quarls::InstallSpriteSeams();
             quarls::InstallCollisionSeams();
