@@ -47,20 +47,14 @@ int32_t SetFrameOption(FrameRecord* frame, int32_t option, int32_t value, int32_
     if (!frame) return 0;
     AppRecord* app = frame->application;
     switch (option) {
-    case kOptionSpriteCapacity:
-        return ReplaceSpritePool(frame, count);
-    case kOptionSetAppFlags:
-        if (app) app->appFlags = uint16_t(value);
-        return 1;
-    case kOptionGetAppFlags:
-        return app ? app->appFlags : 0;
-    case kOptionGetDisplayOptions:
-        return frame->displayOptions;
-    case kOptionSetDisplayOptions:
-        SetDisplayOptions(frame, value);
-        return 1;
-    default:
-        return 1;
+        case kOptionSpriteCapacity: return ReplaceSpritePool(frame, count);
+        case kOptionSetAppFlags:
+            if (app) app->appFlags = uint16_t(value);
+            return 1;
+        case kOptionGetAppFlags: return app ? app->appFlags : 0;
+        case kOptionGetDisplayOptions: return frame->displayOptions;
+        case kOptionSetDisplayOptions: SetDisplayOptions(frame, value); return 1;
+        default: return 1;
     }
 }
 

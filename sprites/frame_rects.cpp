@@ -16,15 +16,9 @@ namespace {
 
 using namespace quarls;
 
-constexpr uint32_t kTransparentBit = 0x10000000;
-constexpr uint32_t kSpillBit = 0x20000000;
 constexpr uint32_t kPlaceByHotSpot = 0x1;
 constexpr uint32_t kPlaceOpaque = 0x2;
 constexpr int32_t kEffectObjectCode = 13;
-
-bool HasFrameSurface(FrameRecord* frame) {
-    return frame && frame->frameSurface && frame->frameSurfaceImpl;
-}
 
 void ReleaseRecordSurface(SavedFrameRect* record) {
     if (record->surface) record->surface->Delete();
@@ -97,27 +91,27 @@ int32_t DrawImage(FrameRecord* frame, int32_t id, int32_t x, int32_t y, uint32_t
     int32_t originX = 0, originY = 0;
     frame->frameSurface->GetOrigin(&originX, &originY);
     x -= originX, y -= originY;
-    const int32_t mode = (effect & kTransparentBit) ? 1 : 0;
-    const int32_t code = int32_t(effect & 0xFFFF);
-    const bool spill = effect & kSpillBit;
+    const int32_t mode = (effect & kEffectTransparent) ? 1 : 0;
+    const int32_t code = int32_t(effect & kEffectCodeMask);
+    const bool spill = effect & kEffectSpill;
     const uint32_t blitFlags = spill ? uint32_t(BLIT_SMOOTH_EDGES) : 0u;
     if ((app->displayMode & APP_MODE_DRIVER) && IsDriverSurface(frame)) {
-        cSurfaceImplementation* copy =
-            GetDriverImage(app, id, code == kEffectObjectCode ? uint32_t(DRIVER_IMAGE_OWN_SURFACE) : 0u);
+        cSurfaceImplementation* copy = GetDriverImage(
+            app, id, code == kEffectObjectCode ? uint32_t(DRIVER_IMAGE_OWN_SURFACE) : 0u);
         if (!copy) return 0;
         return copy->Blit(frame->frameSurfaceImpl, x, y, 0, 0, copy->width, copy->height, mode,
                           code, parameter, blitFlags);
     }
     OwnedSurface image = BankImageSurface(app, uint32_t(id), false);
     if (!image) return 0;
-    const BOOL drawn = image->Blit(frame->frameSurfaceImpl, x, y, 0, 0, image->width,
-                                   image->height, mode, code, parameter, blitFlags);
-    AddFrameUpdate(frame,
-                   SpillRect({x, y, Shifted(x, image->width), Shifted(y, image->height)}, spill, 0));
+    const BOOL drawn = image->Blit(frame->frameSurfaceImpl, x, y, 0, 0, image->width, image->height,
+                                   mode, code, parameter, blitFlags);
+    AddFrameUpdate(
+        frame, SpillRect({x, y, Shifted(x, image->width), Shifted(y, image->height)}, spill, 0));
     return drawn;
 }
 
 int32_t DrawImageSimple(FrameRecord* frame, int32_t id, int32_t x, int32_t y, uint32_t placement) {
-    const uint32_t effect = (placement & kPlaceOpaque) ? 0 : kTransparentBit;
+    const uint32_t effect = (placement & kPlaceOpaque) ? 0 : kEffectTransparent;
     return DrawImage(frame, id, x, y, placement, effect, 0);
 }

@@ -20,6 +20,11 @@ const SpriteAllocator& SpriteHeap();
 UpdateList* UpdateListOf(FrameRecord* frame);
 void AddFrameUpdate(FrameRecord* frame, const SpriteRect& rect);
 
+// The frame has a frame surface to draw on.
+inline bool HasFrameSurface(const FrameRecord* frame) {
+    return frame && frame->frameSurface && frame->frameSurfaceImpl;
+}
+
 // The frame surface belongs to a display driver (kinds 9 to 27): the frame
 // is redrawn whole every cycle.
 bool IsDriverSurface(FrameRecord* frame);

@@ -19,8 +19,6 @@ namespace {
 
 using namespace quarls;
 
-constexpr uint32_t kTransparentBit = 0x10000000;
-constexpr uint32_t kSpillBit = 0x20000000;
 constexpr uint16_t kSavePerSprite = 0x10;  // display option
 
 // Static and unchanged: drawn once, then left alone until something marks it.
@@ -32,24 +30,10 @@ bool IsStaticUnchanged(uint32_t flags) {
 }
 bool HasSaved(const SpriteRecord* s) { return s->saved.left != -1 || s->saved.top != -1; }
 void ForgetSaved(SpriteRecord* s) { s->saved = {-1, -1, -1, -1}; }
-bool Spills(const SpriteRecord* s) { return s->effect & kSpillBit; }
+bool Spills(const SpriteRecord* s) { return s->effect & kEffectSpill; }
 
 int32_t Width(const SpriteRect& r) { return r.right - r.left; }
 int32_t Height(const SpriteRect& r) { return r.bottom - r.top; }
-
-SpriteRect Intersect(const SpriteRect& a, const SpriteRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-SpriteRect Union(const SpriteRect& a, const SpriteRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
-uintptr_t CallOwner(SpriteRecord* s, int32_t action) {
-    auto callback = reinterpret_cast<SpriteOwnerCallback>(s->image);
-    return callback ? callback(s, action, 0) : 0;
-}
 
 SpriteRect ClipRectOf(cSurfaceImplementation* surface) {
     int32_t x, y, w, h;
@@ -63,7 +47,7 @@ void ProtectStaticSprites(FrameRecord* frame, const SpriteHost& host) {
     const int32_t w = frame->frameSurfaceImpl->width, h = frame->frameSurfaceImpl->height;
     for (SpriteRecord* s = host.pool->displayHead; s; s = s->next) {
         if (!NeedsNeighbourRedraw(s->flags)) continue;
-        const SpriteRect u = Union(s->displayed.rect, s->pending.rect);
+        const SpriteRect u = UniteRects(s->displayed.rect, s->pending.rect);
         if (u.right < 1 || u.bottom < 1 || u.left >= w || u.top >= h) continue;
         for (int32_t i = 0; i < s->neighbourCount; ++i) {
             const SpriteRecord* n = s->neighbours[i];
@@ -100,7 +84,8 @@ void Restore(FrameRecord* frame, SpriteRecord* s) {
     } else if (auto* saved = static_cast<cSurfaceImplementation*>(s->saveSurface)) {
         saved->Blit(target, r.left, r.top, 0, 0, Width(r), Height(r), BLIT_OPAQUE, 0, 0, 0);
     }
-    if (!IsStaticUnchanged(s->flags)) AddFrameUpdate(frame, SpillRect(s->displayed.rect, Spills(s), 0));
+    if (!IsStaticUnchanged(s->flags))
+        AddFrameUpdate(frame, SpillRect(s->displayed.rect, Spills(s), 0));
 }
 
 void ReleaseSaveSurface(SpriteRecord* s) {
@@ -125,9 +110,8 @@ bool MakeBackgroundCopy(FrameRecord* frame) {
     if (frame->backgroundCopy) return true;
     cSurface* copy = cSurface::NewSurface();
     if (!copy) return false;
-    cSurfaceImplementation* impl =
-        copy->Create(frame->frameSurfaceImpl->width, frame->frameSurfaceImpl->height,
-                     *frame->frameSurface);
+    cSurfaceImplementation* impl = copy->Create(
+        frame->frameSurfaceImpl->width, frame->frameSurfaceImpl->height, *frame->frameSurface);
     if (!impl) {
         cSurface::DeleteSurface(copy);
         return false;
@@ -148,7 +132,7 @@ bool PrepareSaveSurface(FrameRecord* frame, SpriteRecord* s, int32_t w, int32_t 
 }
 
 bool IsInvisibleByEffect(const SpriteRecord* s) {
-    return (s->effect & 0xFFFF) == 1 && s->effectParameter == 128;
+    return (s->effect & kEffectCodeMask) == 1 && s->effectParameter == 128;
 }
 
 void SaveBackgrounds(FrameRecord* frame, const SpriteHost& host) {
@@ -165,7 +149,7 @@ void SaveBackgrounds(FrameRecord* frame, const SpriteHost& host) {
             ForgetSaved(s);
             continue;
         }
-        const SpriteRect r = Intersect(SpillRect(s->displayed.rect, Spills(s), 0), clip);
+        const SpriteRect r = IntersectRects(SpillRect(s->displayed.rect, Spills(s), 0), clip);
         s->saved = r;
         if (s->flags & kSpriteColourErased) continue;
         if (s->flags & kSpriteOwnerSavesBackground) {
@@ -174,8 +158,8 @@ void SaveBackgrounds(FrameRecord* frame, const SpriteHost& host) {
             surface->Blit(frame->backgroundCopyImpl, r.left, r.top, r.left, r.top, Width(r),
                           Height(r), BLIT_OPAQUE, 0, 0, 0);
         } else if (PrepareSaveSurface(frame, s, Width(r), Height(r))) {
-            surface->Blit(static_cast<cSurfaceImplementation*>(s->saveSurface), 0, 0, r.left,
-                          r.top, Width(r), Height(r), BLIT_OPAQUE, 0, 0, 0);
+            surface->Blit(static_cast<cSurfaceImplementation*>(s->saveSurface), 0, 0, r.left, r.top,
+                          Width(r), Height(r), BLIT_OPAQUE, 0, 0, 0);
         } else {
             ForgetSaved(s);  // nothing to restore it from: not drawn either
         }
@@ -216,8 +200,8 @@ bool DrawOne(FrameRecord* frame, SpriteRecord* s, SurfaceLock& lock) {
         source = bankImage.get();
     }
     source->Blit(frame->frameSurfaceImpl, s->displayed.rect.left, s->displayed.rect.top, 0, 0,
-                 source->width, source->height, (s->effect & kTransparentBit) ? 1 : 0,
-                 int32_t(s->effect & 0xFFFF), s->effectParameter,
+                 source->width, source->height, (s->effect & kEffectTransparent) ? 1 : 0,
+                 int32_t(s->effect & kEffectCodeMask), s->effectParameter,
                  Spills(s) ? uint32_t(BLIT_SMOOTH_EDGES) : 0u);
     return true;
 }
@@ -234,8 +218,6 @@ void DrawInMemory(FrameRecord* frame, const SpriteHost& host) {
         s->flags &= ~(kSpriteChanged | kSpriteNeighbourChanged);
     }
 }
-
-bool HasFrameSurface(FrameRecord* frame) { return frame && frame->frameSurface && frame->frameSurfaceImpl; }
 
 }  // namespace
 

@@ -12,8 +12,6 @@
 namespace quarls {
 namespace {
 
-constexpr uint32_t kTransparentBit = 0x10000000;
-constexpr uint32_t kSpillBit = 0x20000000;
 constexpr int32_t kEffectObjectCode = 13;
 constexpr int32_t kCoefficientBit = 0x1000;  // the parameter is an ARGB coefficient
 constexpr uint32_t kDriverBlitFlag = 0x10;
@@ -24,7 +22,7 @@ int32_t FloatBits(float value) {
     return bits;
 }
 
-int32_t BlitMode(uint32_t effect) { return (effect & kTransparentBit) ? 1 : 0; }
+int32_t BlitMode(uint32_t effect) { return (effect & kEffectTransparent) ? 1 : 0; }
 
 // How one layer is drawn this cycle.
 enum class LayerWay { kDirect, kHidden, kThroughSurface };
@@ -134,15 +132,16 @@ private:
 };
 
 void DrawSprite(AppRecord* app, SpriteRecord* s, cSurfaceImplementation* target) {
-    const int32_t code = int32_t(s->effect & 0xFFFF);
+    const int32_t code = int32_t(s->effect & kEffectCodeMask);
     auto* source = static_cast<cSurfaceImplementation*>(s->transformedImage);
     if (!source && app) {
-        source = GetDriverImage(app, int32_t(s->image),
-                                code == kEffectObjectCode ? uint32_t(DRIVER_IMAGE_OWN_SURFACE) : 0u);
+        source =
+            GetDriverImage(app, int32_t(s->image),
+                           code == kEffectObjectCode ? uint32_t(DRIVER_IMAGE_OWN_SURFACE) : 0u);
     }
     if (!source) return;
     const SpriteGeometry& g = s->displayed;
-    const uint32_t spill = (s->effect & kSpillBit) ? uint32_t(BLIT_SMOOTH_EDGES) : 0u;
+    const uint32_t spill = (s->effect & kEffectSpill) ? uint32_t(BLIT_SMOOTH_EDGES) : 0u;
     if (g.angle == 0 && g.scaleX == 1 && g.scaleY == 1) {
         source->Blit(target, g.rect.left, g.rect.top, 0, 0, source->width, source->height,
                      BlitMode(s->effect), code, s->effectParameter, spill | kDriverBlitFlag);
@@ -155,11 +154,6 @@ void DrawSprite(AppRecord* app, SpriteRecord* s, cSurfaceImplementation* target)
     source->BlitFloat(target, float(g.x), float(g.y), g.hotX, g.hotY, 0, 0, FloatBits(g.scaleX),
                       FloatBits(g.scaleY), FloatBits(g.angle), BlitMode(s->effect), code,
                       int32_t(s->effectParameter), quality, int32_t(spill));
-}
-
-uintptr_t CallOwner(SpriteRecord* s, int32_t action) {
-    auto callback = reinterpret_cast<SpriteOwnerCallback>(s->image);
-    return callback ? callback(s, action, 0) : 0;
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ bool UsesBox(const SpriteRecord* s) { return s->flags & kSpriteBoxCollisions; }
 bool IsTurned(const SpriteGeometry& g) { return g.angle != 0; }
 
 CollisionMask* OwnerMask(SpriteRecord* s, int32_t variant) {
-    auto callback = reinterpret_cast<SpriteOwnerCallback>(s->image);
-    return callback ? reinterpret_cast<CollisionMask*>(
-                          callback(s, kOwnerCollisionMask, uintptr_t(variant)))
-                    : nullptr;
+    return reinterpret_cast<CollisionMask*>(CallOwner(s, kOwnerCollisionMask, uintptr_t(variant)));
 }
 
 CollisionMask* BankMask(FrameRecord* frame, uint32_t image, int32_t variant) {

@@ -41,8 +41,8 @@ CollisionMask* GetSpritePendingMask(FrameRecord* frame, SpriteRecord* sprite, ui
 // The first sprite under (x, y) after `start` (from the head when null), in
 // layer `layer` or every layer (-1); with COLLIDE_ONLY_GIVEN, 1 when `start`
 // itself is hit. 0 when none.
-uintptr_t PickSpriteAt(FrameRecord* frame, SpriteRecord* start, int32_t layer, int32_t x,
-                       int32_t y, uint32_t flags);
+uintptr_t PickSpriteAt(FrameRecord* frame, SpriteRecord* start, int32_t layer, int32_t x, int32_t y,
+                       uint32_t flags);
 SpriteRecord* PickSpriteInRect(FrameRecord* frame, SpriteRecord* start, int32_t layer, int32_t x,
                                int32_t y, int32_t width, int32_t height, uint32_t flags);
 

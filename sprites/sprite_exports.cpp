@@ -15,7 +15,8 @@ using quarls::HostOf;
 uint32_t DisplayFillColour(FrameRecord* frame, uint32_t colour, uint32_t flags) {
     AppRecord* app = frame->application;
     if (!(flags & quarls::kSpriteColourErased) || !app) return colour;
-    const int32_t index = GetColorIndexForDepth(app, app->displayMode & APP_MODE_DEPTH_MASK, colour);
+    const int32_t index =
+        GetColorIndexForDepth(app, app->displayMode & APP_MODE_DEPTH_MASK, colour);
     return index >= 0 ? uint32_t(index) : colour;
 }
 
@@ -66,9 +67,9 @@ SpriteRecord* SetSpriteTransform(FrameRecord* frame, SpriteRecord* sprite, int32
                                  uint32_t image, float scaleX, float scaleY, int32_t smoothScaling,
                                  float angle, int32_t smoothRotation) {
     if (frame) {
-        quarls::SetSpriteTransform(HostOf(frame), sprite,
-                                   {x, y, image, scaleX, scaleY, smoothScaling != 0, angle,
-                                    smoothRotation != 0});
+        quarls::SetSpriteTransform(
+            HostOf(frame), sprite,
+            {x, y, image, scaleX, scaleY, smoothScaling != 0, angle, smoothRotation != 0});
     }
     return sprite;
 }
@@ -126,7 +127,7 @@ uint32_t SetSpriteFlags(FrameRecord*, SpriteRecord* sprite, uint32_t flags) {
 int32_t SetSpriteDetectable(FrameRecord*, SpriteRecord* sprite, int32_t detectable) {
     if (!sprite) return 0;
     const uint32_t old = sprite->flags & quarls::kSpriteDetectable;
-    sprite->flags = (sprite->flags & ~quarls::kSpriteDetectable) |
-                    (detectable ? quarls::kSpriteDetectable : 0);
+    sprite->flags =
+        (sprite->flags & ~quarls::kSpriteDetectable) | (detectable ? quarls::kSpriteDetectable : 0);
     return int32_t(old);
 }

@@ -26,13 +26,13 @@ bool StretchInto(cSurfaceImplementation* image, cSurfaceImplementation* dest,
                           BLIT_OPAQUE, 0, 0, StretchFlags(s));
 }
 
-bool RotateInto(cSurfaceImplementation* source, cSurfaceImplementation* dest,
-                const SpriteRecord* s, uint32_t transparent) {
+bool RotateInto(cSurfaceImplementation* source, cSurfaceImplementation* dest, const SpriteRecord* s,
+                uint32_t transparent) {
     const float angle = s->pending.angle;
     dest->FillRectRGB(0, 0, dest->width, dest->height, transparent);
     if (angle == 90 || angle == 270) return source->Rotate90(dest, angle == 90 ? 0 : 1);
-    return source->RotateAngle(dest, angle, (s->flags & kSpriteSmoothRotation) ? 1 : 0,
-                               transparent, 1);
+    return source->RotateAngle(dest, angle, (s->flags & kSpriteSmoothRotation) ? 1 : 0, transparent,
+                               1);
 }
 
 int32_t Scaled(int32_t size, float scale) {
@@ -59,7 +59,8 @@ OwnedSurface BankImageSurface(AppRecord* app, uint32_t id, bool plain) {
 void RebuildTransformedImage(FrameRecord* frame, SpriteRecord* s) {
     if (s->flags & (kSpriteNoNeighbours | kSpriteOwnerDrawn)) return;
     auto release = [s] {
-        if (s->transformedImage) static_cast<cSurfaceImplementation*>(s->transformedImage)->Delete();
+        if (s->transformedImage)
+            static_cast<cSurfaceImplementation*>(s->transformedImage)->Delete();
         s->transformedImage = nullptr;
     };
     const SpriteGeometry& g = s->pending;

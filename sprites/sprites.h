@@ -77,8 +77,8 @@ int32_t GetSpriteLayer(FrameRecord* ignored, SpriteRecord* sprite);
 // Scales 1.0 and angle 0 for a null sprite; the smoothing flag as 0 or 1.
 void GetSpriteScale(FrameRecord* ignored, SpriteRecord* sprite, float* scaleX, float* scaleY,
                     int32_t* smooth);
-void GetPendingSpriteScale(FrameRecord* ignored, SpriteRecord* sprite, float* scaleX,
-                           float* scaleY, int32_t* smooth);
+void GetPendingSpriteScale(FrameRecord* ignored, SpriteRecord* sprite, float* scaleX, float* scaleY,
+                           int32_t* smooth);
 float GetSpriteAngle(FrameRecord* ignored, SpriteRecord* sprite, int32_t* smooth);
 float GetPendingSpriteAngle(FrameRecord* ignored, SpriteRecord* sprite, int32_t* smooth);
 void GetSpriteRect(FrameRecord* ignored, SpriteRecord* sprite, RECT* out);

@@ -2,25 +2,10 @@
 
 #include <cmath>
 
+#include "sprites/portable/sprite_geometry.h"
+
 namespace quarls {
 namespace {
-
-void SineCosine(double degrees, double& sine, double& cosine) {
-    if (!std::isfinite(degrees)) degrees = 0;
-    const double reduced = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
-    if (reduced == 0)
-        sine = 0, cosine = 1;
-    else if (reduced == 90)
-        sine = 1, cosine = 0;
-    else if (reduced == 180)
-        sine = 0, cosine = -1;
-    else if (reduced == 270)
-        sine = -1, cosine = 0;
-    else {
-        const double r = reduced * (3.14159265358979323846 / 180.0);
-        sine = std::sin(r), cosine = std::cos(r);
-    }
-}
 
 // Keeps the part of `in` (n points) on the inner side of one edge of A's
 // box: `axis` 0 for x, 1 for y; `limit` the edge; `below` keeps values
@@ -48,8 +33,8 @@ int ClipEdge(const BoxPoint* in, int n, BoxPoint* out, int axis, double limit, b
 int32_t OverlapBoxes(const Box& a, const Box& b, bool turnA, BoxPoint* points) {
     if (!(a.width > 0 && a.height > 0 && b.width > 0 && b.height > 0)) return 0;
     double sb, cb, sa = 0, ca = 1;
-    SineCosine(b.angle, sb, cb);
-    if (turnA) SineCosine(a.angle, sa, ca);
+    ExactTurn(b.angle, &sb, &cb);
+    if (turnA) ExactTurn(a.angle, &sa, &ca);
     BoxPoint polygon[kMaxOverlapPoints + 4];
     for (int corner = 0; corner < 4; ++corner) {
         // B's corner on the frame (B turned about its hot spot) ...

@@ -20,21 +20,7 @@ bool HasScale(const PlacedMask& m) {
 
 // The inverse mapping, prepared once per mask.
 struct InverseMap {
-    explicit InverseMap(const PlacedMask& m) : m(m) {
-        const double a = std::isfinite(m.angle) ? m.angle : 0.0;
-        if (a == 0) {
-            sine = 0, cosine = 1;
-        } else if (a == 90) {
-            sine = 1, cosine = 0;
-        } else if (a == 180) {
-            sine = 0, cosine = -1;
-        } else if (a == 270) {
-            sine = -1, cosine = 0;
-        } else {
-            const double r = a * (3.14159265358979323846 / 180.0);
-            sine = std::sin(r), cosine = std::cos(r);
-        }
-    }
+    explicit InverseMap(const PlacedMask& m) : m(m) { ExactTurn(m.angle, &sine, &cosine); }
     // The mask pixel under frame pixel (px, py); false when none.
     bool Map(int32_t px, int32_t py, int32_t* mx, int32_t* my) const {
         const double dx = double(px) - m.x, dy = double(py) - m.y;
@@ -53,13 +39,6 @@ struct InverseMap {
     const PlacedMask& m;
     double sine, cosine;
 };
-
-SpriteRect Intersect(const SpriteRect& a, const SpriteRect& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const SpriteRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 // The frame pixels the inverse mapping can reach: the covered rectangle,
 // grown where truncation toward zero (a turned pixel grid, a scale above 1)
@@ -91,8 +70,8 @@ bool PlacedBoxHas(const PlacedMask& m, int32_t px, int32_t py) {
 
 bool PlacedMasksOverlap(const PlacedMask& a, const PlacedMask& b, const SpriteRect& area) {
     if (!a.bits || !b.bits || !HasScale(a) || !HasScale(b)) return false;
-    const SpriteRect r = Intersect(Intersect(Reach(a), Reach(b)), area);
-    if (IsEmpty(r)) return false;
+    const SpriteRect r = IntersectRects(IntersectRects(Reach(a), Reach(b)), area);
+    if (IsEmptyRect(r)) return false;
     if (IsPlain(a) && IsPlain(b)) {
         // Both masks sit on the frame pixel for pixel: compare words over
         // the area's rows, when the area keeps the shared columns whole.
@@ -132,8 +111,8 @@ PlacedMask InGridOf(const PlacedMask& s, const PlacedMask& c, int32_t heightLimi
 
 bool PlacedMaskHitsRect(const PlacedMask& m, const SpriteRect& area) {
     if (!m.bits || !HasScale(m)) return false;
-    const SpriteRect r = Intersect(Reach(m), area);
-    if (IsEmpty(r)) return false;
+    const SpriteRect r = IntersectRects(Reach(m), area);
+    if (IsEmptyRect(r)) return false;
     if (IsPlain(m)) {
         return TestMaskRect(m.bits, m.width, m.height, r.left - (m.x - m.hotX),
                             r.top - (m.y - m.hotY), r.right - r.left, r.bottom - r.top) != 0;

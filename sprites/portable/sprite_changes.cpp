@@ -78,11 +78,6 @@ bool MoveTo(const SpriteHost& host, SpriteRecord* s, int32_t x, int32_t y, uint3
     return true;
 }
 
-SpriteRect Normalised(const SpriteRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
 }  // namespace
 
 void MarkSpriteChanged(const SpriteHost& host, SpriteRecord* s) {
@@ -100,16 +95,17 @@ void SetSpriteTransform(const SpriteHost& host, SpriteRecord* s, const SpriteTra
     const float scaleX = StoredScale(t.scaleX), scaleY = StoredScale(t.scaleY);
     const uint32_t scaling = SmoothScalingBit(t.smoothScaling, scaleX, scaleY);
     const uint32_t rotation = SmoothRotationBit(t.smoothRotation, angle);
-    const bool transformChanges =
-        scaleX != s->pending.scaleX || scaleY != s->pending.scaleY ||
-        scaling != (s->flags & kSpriteSmoothScaling) || angle != s->pending.angle ||
-        (angle != 0 && rotation != (s->flags & kSpriteSmoothRotation));
+    const bool transformChanges = scaleX != s->pending.scaleX || scaleY != s->pending.scaleY ||
+                                  scaling != (s->flags & kSpriteSmoothScaling) ||
+                                  angle != s->pending.angle ||
+                                  (angle != 0 && rotation != (s->flags & kSpriteSmoothRotation));
     if (transformChanges) {
         InvalidateTransform(host, s);
         s->pending.scaleX = scaleX;
         s->pending.scaleY = scaleY;
         s->pending.angle = angle;
-        s->flags = (s->flags & ~(kSpriteSmoothScaling | kSpriteSmoothRotation)) | scaling | rotation;
+        s->flags =
+            (s->flags & ~(kSpriteSmoothScaling | kSpriteSmoothRotation)) | scaling | rotation;
     }
     if (MoveTo(host, s, t.x, t.y, t.image) || transformChanges) Reshape(host, s);
 }
@@ -188,23 +184,12 @@ void SetSpriteLayer(const SpriteHost& host, SpriteRecord* s, int32_t layer) {
 void SetSpriteState(const SpriteHost& host, SpriteRecord* s, int32_t action) {
     if (!s) return;
     switch (action) {
-    case kStateShow:
-        s->flags |= kSpriteVisible;
-        [[fallthrough]];
-    case kStateRedraw:
-        MarkSpriteChanged(host, s);
-        break;
-    case kStateHide:
-        s->flags &= ~kSpriteVisible;
-        break;
-    case kStateThaw:
-        s->flags &= ~kSpriteFrozen;
-        break;
-    case kStateFreeze:
-        s->flags |= kSpriteFrozen;
-        break;
-    default:
-        break;
+        case kStateShow: s->flags |= kSpriteVisible; [[fallthrough]];
+        case kStateRedraw: MarkSpriteChanged(host, s); break;
+        case kStateHide: s->flags &= ~kSpriteVisible; break;
+        case kStateThaw: s->flags &= ~kSpriteFrozen; break;
+        case kStateFreeze: s->flags |= kSpriteFrozen; break;
+        default: break;
     }
 }
 
@@ -213,31 +198,25 @@ void SetAllSpritesState(const SpriteHost& host, int32_t action) {
     for (SpriteRecord* s = host.pool->displayHead; s; s = s->next) {
         const bool hidden = s->flags & kSpriteHidden;
         switch (action) {
-        case kStateShow:
-            s->flags |= kSpriteVisible | (hidden ? 0 : kSpriteChanged);
-            break;
-        case kStateRedraw:
-            if (!hidden) s->flags |= kSpriteChanged;
-            break;
-        case kStateThaw:
-            s->flags &= ~kSpriteFrozen;
-            break;
-        case kStateFreeze:
-            s->flags |= kSpriteFrozen;
-            break;
-        case kStateRedrawForeground:
-            if (!hidden && !(s->flags & kSpriteBackgroundClass)) s->flags |= kSpriteChanged;
-            break;
-        default:  // kStateHide and every action without a meaning here
-            s->flags &= ~kSpriteVisible;
-            break;
+            case kStateShow: s->flags |= kSpriteVisible | (hidden ? 0 : kSpriteChanged); break;
+            case kStateRedraw:
+                if (!hidden) s->flags |= kSpriteChanged;
+                break;
+            case kStateThaw: s->flags &= ~kSpriteFrozen; break;
+            case kStateFreeze: s->flags |= kSpriteFrozen; break;
+            case kStateRedrawForeground:
+                if (!hidden && !(s->flags & kSpriteBackgroundClass)) s->flags |= kSpriteChanged;
+                break;
+            default:  // kStateHide and every action without a meaning here
+                s->flags &= ~kSpriteVisible;
+                break;
         }
     }
 }
 
 void RedrawSpritesIn(const SpriteHost& host, const SpriteRect& area) {
     if (!host.pool) return;
-    const SpriteRect r = Normalised(area);
+    const SpriteRect r = NormalisedRect(area);
     for (SpriteRecord* s = host.pool->displayHead; s; s = s->next) {
         if (!NeedsNeighbourRedraw(s->flags)) continue;
         if (!RectsOverlap(r, s->displayed.rect) && !RectsOverlap(r, s->pending.rect)) continue;

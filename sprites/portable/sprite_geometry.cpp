@@ -17,22 +17,25 @@ int64_t Truncated(double value) {
 
 int32_t Saturated(int64_t value) { return SaturatedCoordinate(value); }
 
-// Sine and cosine, exact at the quarter turns.
-void SineCosine(double degrees, double& sine, double& cosine) {
-    if (degrees == 90) {
-        sine = 1, cosine = 0;
-    } else if (degrees == 180) {
-        sine = 0, cosine = -1;
-    } else if (degrees == 270) {
-        sine = -1, cosine = 0;
+}  // namespace
+
+void ExactTurn(double degrees, double* sine, double* cosine) {
+    if (!std::isfinite(degrees)) degrees = 0;
+    const double reduced = std::fmod(std::fmod(degrees, 360.0) + 360.0, 360.0);
+    if (reduced == 0) {
+        *sine = 0, *cosine = 1;
+    } else if (reduced == 90) {
+        *sine = 1, *cosine = 0;
+    } else if (reduced == 180) {
+        *sine = 0, *cosine = -1;
+    } else if (reduced == 270) {
+        *sine = -1, *cosine = 0;
     } else {
-        const double radians = degrees * (3.14159265358979323846 / 180.0);
-        sine = std::sin(radians);
-        cosine = std::cos(radians);
+        const double radians = reduced * (3.14159265358979323846 / 180.0);
+        *sine = std::sin(radians);
+        *cosine = std::cos(radians);
     }
 }
-
-}  // namespace
 
 float ReducedAngle(float degrees) {
     if (!std::isfinite(degrees)) return 0;
@@ -58,7 +61,7 @@ SpriteRect CoveredRect(const SpriteGeometry& g) {
         top = int64_t(g.y) - hy;
     } else {
         double sine, cosine;
-        SineCosine(angle, sine, cosine);
+        ExactTurn(angle, &sine, &cosine);
         int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
         for (int corner = 0; corner < 4; ++corner) {
             const double cx = double((corner & 1) ? w : 0) - double(hx);

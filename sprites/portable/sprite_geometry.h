@@ -9,6 +9,10 @@ namespace quarls {
 // An angle reduced into [0, 360); a value that is not finite counts as 0.
 float ReducedAngle(float degrees);
 
+// Sine and cosine of a turn in degrees, in double precision and exact at
+// the quarter turns; a value that is not finite counts as 0.
+void ExactTurn(double degrees, double* sine, double* cosine);
+
 // A scale as stored: not finite or negative counts as 0.
 float StoredScale(float scale);
 

@@ -35,6 +35,17 @@ struct SpriteHost {
 // An owner-drawn sprite's callback, kept in its image field, and what it is
 // asked to do.
 using SpriteOwnerCallback = uintptr_t (*)(SpriteRecord* sprite, int32_t action, uintptr_t argument);
+// Calls an owner-drawn sprite's callback (kept in its image field), if any.
+inline uintptr_t CallOwner(SpriteRecord* sprite, int32_t action, uintptr_t argument = 0) {
+    auto callback = reinterpret_cast<SpriteOwnerCallback>(sprite->image);
+    return callback ? callback(sprite, action, argument) : 0;
+}
+
+// Bits of a sprite's effect word beside the ink effect code (bits 0-15).
+constexpr uint32_t kEffectTransparent = 0x10000000;  // a colour-keyed blit
+constexpr uint32_t kEffectSpill = 0x20000000;        // edges spill one pixel
+constexpr uint32_t kEffectCodeMask = 0xFFFF;
+
 enum : int32_t {
     kOwnerDraw = 0,
     kOwnerRestoreBackground = 1,

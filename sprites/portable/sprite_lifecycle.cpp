@@ -17,8 +17,6 @@ constexpr uint32_t kInternalFlags = kSpriteRebuildTransform | kSpriteDeletePendi
                                     kSpriteNeighbourChanged | kSpriteSmoothRotation |
                                     kSpriteTransientMark;
 
-constexpr uint32_t kTransparentBlit = 0x10000000;  // effect word: colour-keyed, code 0
-
 // A record with the fields every sprite starts with; its geometry is the
 // caller's to finish.
 SpriteRecord* NewRecord(const SpriteHost& host, const NewSprite& from, uint32_t flags) {
@@ -29,7 +27,7 @@ SpriteRecord* NewRecord(const SpriteHost& host, const NewSprite& from, uint32_t 
     s->orderKey = OrderKeyOf(from.layer, flags & kSpriteBackgroundClass);
     s->z = from.z;
     s->userValue = from.userValue;
-    s->effect = kTransparentBlit;
+    s->effect = kEffectTransparent;  // code 0, colour-keyed
     s->displayed.x = from.x;
     s->displayed.y = from.y;
     s->displayed.scaleX = s->displayed.scaleY = 1.0f;
@@ -78,9 +76,8 @@ SpriteRecord* CreateImageSprite(const SpriteHost& host, const NewSprite& from) {
     return s;
 }
 
-SpriteRecord* CreateOwnerDrawnSprite(const SpriteHost& host, const NewSprite& from,
-                                     int32_t right, int32_t bottom,
-                                     SpriteOwnerCallback callback) {
+SpriteRecord* CreateOwnerDrawnSprite(const SpriteHost& host, const NewSprite& from, int32_t right,
+                                     int32_t bottom, SpriteOwnerCallback callback) {
     SpriteRecord* s =
         NewRecord(host, from, (from.flags & ~kInternalFlags) | kSpriteOwnerDrawn | kSpriteChanged);
     if (!s) return nullptr;
@@ -96,9 +93,9 @@ void FreeLiveSprite(const SpriteHost& host, SpriteRecord* s) {
     if (s->flags & kSpriteOwnerDrawn) {
         // Cleared first: the callback may look at the sprite, never call
         // itself through it again.
-        auto callback = reinterpret_cast<SpriteOwnerCallback>(s->image);
+        const uintptr_t callback = s->image;
         s->image = 0;
-        if (callback) callback(s, kOwnerDeleted, 0);
+        if (callback) reinterpret_cast<SpriteOwnerCallback>(callback)(s, kOwnerDeleted, 0);
     }
     UnlinkNeighbours(host.memory, s);
     Release(host, s->transformedImage);

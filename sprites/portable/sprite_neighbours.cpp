@@ -50,11 +50,6 @@ bool Link(const SpriteAllocator& memory, SpriteRecord* a, SpriteRecord* b) {
     return true;
 }
 
-SpriteRect Union(const SpriteRect& a, const SpriteRect& b) {
-    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top,
-            a.right > b.right ? a.right : b.right, a.bottom > b.bottom ? a.bottom : b.bottom};
-}
-
 // Sprites still to be expanded while marking: a few on the stack, more
 // from the allocator.
 class WorkList {
@@ -119,7 +114,7 @@ bool RebuildNeighbours(SpritePool* pool, const SpriteAllocator& memory, SpriteRe
         sprite->neighbours[i]->flags |= kSpriteTransientMark;
     }
     bool complete = true;
-    const SpriteRect reach = Union(sprite->displayed.rect, sprite->pending.rect);
+    const SpriteRect reach = UniteRects(sprite->displayed.rect, sprite->pending.rect);
     for (SpriteRecord* other = pool->displayHead; other; other = other->next) {
         if (other == sprite) continue;
         if (!RectsOverlap(reach, other->displayed.rect) &&

@@ -4,6 +4,7 @@
 // from the allocator the caller passes.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,21 @@ struct SpriteRect {
     int32_t right;
     int32_t bottom;
 };
+
+inline SpriteRect IntersectRects(const SpriteRect& a, const SpriteRect& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+inline SpriteRect UniteRects(const SpriteRect& a, const SpriteRect& b) {
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+// Corners given in any order, put in order.
+inline SpriteRect NormalisedRect(const SpriteRect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+            std::max(r.top, r.bottom)};
+}
+inline bool IsEmptyRect(const SpriteRect& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 // One copy of a sprite's geometry: the displayed one or the pending one.
 struct SpriteGeometry {
@@ -39,9 +55,9 @@ constexpr int32_t kSpriteBlockDisplayed = 2;
 // fields that may carry a pointer are pointer-sized, so the record widens
 // on 64-bit targets; its size always comes from sizeof.
 struct SpriteRecord {
-    int32_t blockSize;   // bytes to the next block; 0 ends the pool
-    int32_t backOffset;  // bytes back to the previous block; 0 for the first
-    int32_t listState;   // kSpriteBlockFree or kSpriteBlockDisplayed
+    int32_t blockSize;       // bytes to the next block; 0 ends the pool
+    int32_t backOffset;      // bytes back to the previous block; 0 for the first
+    int32_t listState;       // kSpriteBlockFree or kSpriteBlockDisplayed
     SpriteRecord* previous;  // free list or display list
     SpriteRecord* next;
     uint32_t flags;

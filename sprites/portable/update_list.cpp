@@ -8,16 +8,6 @@
 namespace quarls {
 namespace {
 
-SpriteRect Normalised(const SpriteRect& r) {
-    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
-            std::max(r.top, r.bottom)};
-}
-
-SpriteRect Union(const SpriteRect& a, const SpriteRect& b) {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 bool Contains(const SpriteRect& outer, const SpriteRect& inner) {
     return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
            outer.bottom >= inner.bottom;
@@ -27,7 +17,7 @@ void Append(UpdateList& list, const SpriteRect& r) {
     if (list.count < kUpdateListRoom) {
         list.rects[list.count++] = r;
     } else {
-        list.rects[0] = Union(list.rects[0], r);
+        list.rects[0] = UniteRects(list.rects[0], r);
     }
 }
 
@@ -36,7 +26,7 @@ void Append(UpdateList& list, const SpriteRect& r) {
 void AddUpdate(UpdateList& list, const SpriteRect& rect, bool containmentOnly) {
     // A count written by someone else never sends the scan outside the room.
     list.count = std::clamp(list.count, 0, kUpdateListRoom);
-    SpriteRect r = Normalised(rect);
+    SpriteRect r = NormalisedRect(rect);
     if (containmentOnly) {
         for (int32_t i = 0; i < list.count; ++i) {
             if (Contains(list.rects[i], r)) return;
@@ -53,7 +43,7 @@ void AddUpdate(UpdateList& list, const SpriteRect& rect, bool containmentOnly) {
             ++i;
             continue;
         }
-        r = Union(r, list.rects[i]);
+        r = UniteRects(r, list.rects[i]);
         list.rects[i] = list.rects[--list.count];
         i = 0;
     }
