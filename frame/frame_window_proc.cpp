@@ -15,9 +15,6 @@ constexpr DWORD kMdiClientStyle = 0x52300000;
 constexpr UINT kMdiFirstChild = 50;
 constexpr int32_t kDisplayPresentationSuspended = 0x1;
 
-// Driver surfaces report kinds 9 to 27; these kinds are presented as a whole.
-bool IsDriverKind(int32_t kind) { return kind >= 9 && kind <= 27; }
-bool IsPresentedKind(int32_t kind) { return kind == 9 || kind == 13 || kind == 21; }
 
 bool UsesDriver(const FrameRecord* frame) {
     return frame->application && (frame->application->displayMode & APP_MODE_DRIVER);
@@ -221,8 +218,8 @@ void RepaintFrameRect(FrameRecord* frame, const RECT& rect) {
     if (!frame || !frame->frameSurface || !frame->window) return;
     if (frame->displayOptions & kDisplayPresentationSuspended) return;
     const int32_t kind = frame->frameSurfaceImpl ? frame->frameSurfaceImpl->GetKind() : 0;
-    if (IsDriverKind(kind)) {
-        if (IsPresentedKind(kind)) frame->frameSurface->Present();
+    if (quarls::IsDriverSurfaceKind(kind)) {
+        if (quarls::IsPresentedSurfaceKind(kind)) frame->frameSurface->Present();
         return;
     }
     GdiFlush();

@@ -109,6 +109,11 @@ void SendDriverCommand(AppRecord* app, const int32_t* values);
 
 namespace quarls {
 
+// Display-driver surfaces report kinds 9 to 27 (frames on them are redrawn
+// whole); kinds 9, 13 and 21 are presented as a whole.
+inline bool IsDriverSurfaceKind(int32_t kind) { return kind >= 9 && kind <= 27; }
+inline bool IsPresentedSurfaceKind(int32_t kind) { return kind == 9 || kind == 13 || kind == 21; }
+
 // The frame currently shown in a full-screen display mode, or null.
 FrameRecord* FullScreenFrame();
 // Frees everything a frame owns and the record itself, leaving its window

@@ -3,6 +3,7 @@
 #include "core/memory_blocks.h"
 #include "frame/app_record.h"
 #include "frame/app_seams.h"
+#include "frame/frames.h"
 #include "images/driver_images.h"
 #include "sprites/portable/sprite_lifecycle.h"
 #include "surface/surface_impl.h"
@@ -55,8 +56,7 @@ void AddFrameUpdate(FrameRecord* frame, const SpriteRect& rect) {
 
 bool IsDriverSurface(FrameRecord* frame) {
     if (!frame || !frame->frameSurfaceImpl) return false;
-    const int32_t kind = frame->frameSurfaceImpl->GetKind();
-    return kind >= 9 && kind <= 27;
+    return IsDriverSurfaceKind(frame->frameSurfaceImpl->GetKind());
 }
 
 void InstallSpriteSeams() { AppSeams().deleteFrameSprites = DeleteFrameSprites; }

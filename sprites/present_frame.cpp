@@ -7,6 +7,7 @@
 
 #include "frame/app_bank.h"
 #include "frame/app_record.h"
+#include "frame/frames.h"
 #include "frame/vertical_blank.h"
 #include "sprites/frame_sprites.h"
 #include "sprites/redraw.h"
@@ -21,7 +22,6 @@ constexpr uint16_t kWaitForVerticalBlank = 0x8;
 constexpr uint32_t kInBlankLine = 32000;  // a poll inside the blank counts as this line
 constexpr int kMaxPolls = 40;
 
-bool IsPresentedKind(int32_t kind) { return kind == 9 || kind == 13 || kind == 21; }
 
 // One poll of the scan line; false when the display cannot tell.
 bool PollLine(VerticalBlank* blank, uint32_t* line) {
@@ -64,7 +64,7 @@ void PaceToVerticalBlank(FrameRecord* frame, VerticalBlank* blank) {
 
 void PresentDriverSurface(FrameRecord* frame) {
     if (UpdateList* list = static_cast<UpdateList*>(frame->updateList)) list->count = 0;
-    if (!IsPresentedKind(frame->frameSurfaceImpl->GetKind())) return;
+    if (!IsPresentedSurfaceKind(frame->frameSurfaceImpl->GetKind())) return;
     if (frame->displayOptions & kWaitForVerticalBlank) frame->frameSurface->WaitVerticalBlank();
     frame->frameSurface->Present();
     if (frame->application) ExpireDriverSurfaces(frame->application, timeGetTime());
@@ -109,12 +109,12 @@ void CopyToWindow(FrameRecord* frame, HDC dc, const RECT& client) {
 }  // namespace
 
 void PresentFrame(FrameRecord* frame) {
-    if (!frame || (frame->displayOptions & kPresentSuspended)) return;
-    if (!frame->frameSurface || !frame->frameSurfaceImpl) return;
+    if (!HasFrameSurface(frame) || (frame->displayOptions & kPresentSuspended)) return;
     if (IsDriverSurface(frame)) return PresentDriverSurface(frame);
     GdiFlush();
     AppRecord* app = frame->application;
-    if ((frame->displayOptions & kWaitForVerticalBlank) && app && app->verticalBlank && frame->window)
+    if ((frame->displayOptions & kWaitForVerticalBlank) && app && app->verticalBlank &&
+        frame->window)
         PaceToVerticalBlank(frame, static_cast<VerticalBlank*>(app->verticalBlank));
     if (!frame->window) return;
     RECT client{};
