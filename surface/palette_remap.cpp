@@ -1,5 +1,6 @@
 #include "surface/palette_remap.h"
 
+#include "render/portable/filter_conversion.h"
 #include "render/portable/remap_table.h"
 #include "surface/portable/cpu_caps.h"
 
@@ -20,7 +21,7 @@ BOOL MakeRemapTable(uint8_t* table, const LOGPALETTE* target, const LOGPALETTE* 
 }
 
 int32_t FindNearestEntry(const LOGPALETTE* palette, uint8_t red, uint8_t green, uint8_t blue) {
-    if (!palette) return 0;
-    return quarls::NearestEntryByAbsDistance(ColorsOf(palette), palette->palNumEntries, red, green,
-                                             blue);
+    // Counts above 256 count as 256: a logical palette holds no more.
+    return quarls::FindNearestEntry(reinterpret_cast<const quarls::LogicalPalette*>(palette), red,
+                                    green, blue);
 }
