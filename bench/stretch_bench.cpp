@@ -84,17 +84,25 @@ struct Work {
     int dw, dh;
     bool smooth;
     bool rotate;
+    // The peers work like for like: a separable cubic filter on the same
+    // 24-bit pixels (pixman only), instead of bilinear filters on 32 bits.
+    bool cubic;
 };
-Work MakeWork(const char* name, double scale, bool smooth, bool rotate) {
+Work MakeWork(const char* name, double scale, bool smooth, bool rotate, bool cubic = false) {
     int w = int(kW * scale), h = int(kH * scale);
     if (rotate) RotatedSize(&w, &h);
-    return Work{name, w, h, smooth, rotate};
+    return Work{name, w, h, smooth, rotate, cubic};
 }
 const Work kWorks[] = {
     MakeWork("nearest x2", 2, false, false),   MakeWork("nearest x0.5", 0.5, false, false),
-    MakeWork("smooth x1.5", 1.5, true, false), MakeWork("rotate 30 nearest", 1, false, true),
-    MakeWork("rotate 30 bilinear", 1, true, true),
+    MakeWork("smooth x1.5", 1.5, true, false), MakeWork("smooth x1.5 cubic", 1.5, true, false, true),
+    MakeWork("rotate 30 nearest", 1, false, true), MakeWork("rotate 30 bilinear", 1, true, true),
 };
+
+// Bytes per pixel of a side's output.
+int OutputBytes(const Work& work, bool quarls) {
+    return (quarls || work.cubic) && work.smooth && !work.rotate ? 3 : 4;
+}
 
 void QuarlsRun(const Work& work, Image& out) {
     Image& source = const_cast<Image&>(Picture(work.smooth && !work.rotate ? 3 : 4));
@@ -113,10 +121,8 @@ void QuarlsRun(const Work& work, Image& out) {
             quarls::ResampleLine24({&source.pixels[size_t(y) * kW * 3], 3, nullptr, 0,
                                     &mid.pixels[size_t(y) * work.dw * 3], 3},
                                    rows, false, 0);
-        for (int x = 0; x < work.dw; ++x)
-            quarls::ResampleLine24({&mid.pixels[size_t(x) * 3], intptr_t(work.dw) * 3, nullptr, 0,
-                                    &out.pixels[size_t(x) * 3], intptr_t(work.dw) * 3},
-                                   columns, false, 0);
+        quarls::ResampleRows24(mid.pixels.data(), intptr_t(work.dw) * 3, out.pixels.data(),
+                               intptr_t(work.dw) * 3, work.dw * 3, columns);
     } else {
         quarls::StretchNearest(&d, 0, 0, work.dw, work.dh, &s, 0, 0, kW, kH, quarls::EdgeRect{0, 0, work.dw, work.dh});
     }
@@ -130,6 +136,7 @@ SDL_Surface* SdlView(Image& image) {
 
 // False when SDL2 has no software form of the work.
 bool SdlRun(const Work& work, Image& out) {
+    if (work.cubic) return false;
     Image& source = const_cast<Image&>(Picture(4));
     SDL_Surface* s = SdlView(source);
     SDL_Surface* d = SdlView(out);
@@ -165,7 +172,36 @@ bool SdlRun(const Work& work, Image& out) {
     return done;
 }
 
+// pixman's separable convolution with a cubic reconstruction, sampled at
+// the destination's pixel centres (as a 2D library scales pictures up).
+bool PixmanCubicRun(const Work& work, Image& out) {
+    Image& source = const_cast<Image&>(Picture(3));
+    // 24-bit rows are not 4-byte multiples for every width: both images
+    // here are (640 and 960 pixels of 3 bytes).
+    pixman_image_t* s = pixman_image_create_bits(
+        PIXMAN_r8g8b8, kW, kH, reinterpret_cast<uint32_t*>(source.pixels.data()), kW * 3);
+    pixman_image_t* d = pixman_image_create_bits(
+        PIXMAN_r8g8b8, out.w, out.h, reinterpret_cast<uint32_t*>(out.pixels.data()), out.w * 3);
+    const double sx = double(kW) / work.dw, sy = double(kH) / work.dh;
+    pixman_transform_t t;
+    pixman_transform_init_scale(&t, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy));
+    pixman_image_set_transform(s, &t);
+    static pixman_fixed_t* params = nullptr;
+    static int count = 0;
+    if (!params)
+        params = pixman_filter_create_separable_convolution(
+            &count, pixman_double_to_fixed(sx), pixman_double_to_fixed(sy), PIXMAN_KERNEL_CUBIC,
+            PIXMAN_KERNEL_CUBIC, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, 4, 4);
+    pixman_image_set_filter(s, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+    pixman_image_set_repeat(s, PIXMAN_REPEAT_PAD);
+    pixman_image_composite32(PIXMAN_OP_SRC, s, nullptr, d, 0, 0, 0, 0, 0, 0, out.w, out.h);
+    pixman_image_unref(s);
+    pixman_image_unref(d);
+    return true;
+}
+
 bool PixmanRun(const Work& work, Image& out) {
+    if (work.cubic) return PixmanCubicRun(work, out);
     Image& source = const_cast<Image&>(Picture(4));
     pixman_image_t* s = pixman_image_create_bits(PIXMAN_x8r8g8b8, kW, kH,
                                                  reinterpret_cast<uint32_t*>(source.pixels.data()), kW * 4);
@@ -201,7 +237,7 @@ bool RunSide(Side side, const Work& work, Image& out) {
 
 // Share of destination pixels whose colour bytes equal the library's.
 double SameShare(const Work& work, const Image& peer) {
-    Image mine(work.dw, work.dh, work.smooth && !work.rotate ? 3 : 4);
+    Image mine(work.dw, work.dh, OutputBytes(work, true));
     QuarlsRun(work, mine);
     size_t same = 0, n = size_t(work.dw) * work.dh;
     for (size_t i = 0; i < n; ++i) {
@@ -213,7 +249,7 @@ double SameShare(const Work& work, const Image& peer) {
 }
 
 void RunWork(benchmark::State& state, const Work& work, Side side) {
-    Image out(work.dw, work.dh, side == kQuarls && work.smooth && !work.rotate ? 3 : 4);
+    Image out(work.dw, work.dh, OutputBytes(work, side == kQuarls));
     if (!RunSide(side, work, out)) {
         state.SkipWithError("no software form");
         return;
@@ -263,7 +299,8 @@ public:
             std::printf("\n");
         }
         std::printf("(smooth: quarls' cubic resampler on 24 bits against bilinear peers on 32 bits;"
-                    " SDL2 turns through its software renderer)\n");
+                    " smooth cubic: against pixman's separable cubic filter on the same 24-bit"
+                    " pixels; SDL2 turns through its software renderer)\n");
     }
 
 private:

@@ -56,44 +56,27 @@ struct LineWalk {
     }
 };
 
-// The 24-bit pixels of line l of a walk over `from`: in place when `from` is
-// a 24-bit surface, otherwise converted into the one-line work surface.
-// Null when the conversion fails.
-const uint8_t* FetchLine(cSurfaceImplementation* from, cSurfaceImplementation* work,
-                         const LineWalk& walk, int32_t l, int32_t n, intptr_t* step) {
-    const int32_t x = walk.X(l), y = walk.Y(l);
-    if (!work) {
-        *step = walk.ByteStep(from);
-        return BlockOf(from)->PixelAt(x, y);
-    }
-    if (!from->Blit(work, 0, 0, x, y, walk.Width(n), walk.Height(n), BLIT_OPAQUE, 0, 0, 0))
-        return nullptr;
-    *step = walk.ByteStep(work);
-    return work->firstRow;
-}
+// Lines of a pass converted together: the resampler works on 24-bit
+// pixels, so other depths go through a 24-bit work surface holding a band
+// of whole lines, converted with one blit per band each way. Bands stay
+// small enough for the heap to reuse their blocks: fresh large blocks cost
+// a page fault per page on every call.
+constexpr int64_t kBandBytes = 64 << 10;
 
-// Where line l of a walk over `to` is written: in place, or into the one-line
-// work surface that StoreLine then converts into `to`.
-uint8_t* LineTarget(cSurfaceImplementation* to, cSurfaceImplementation* work,
-                    const LineWalk& walk, int32_t l, intptr_t* step) {
-    cSurfaceImplementation* target = work ? work : to;
-    *step = walk.ByteStep(target);
-    return work ? work->firstRow : BlockOf(to)->PixelAt(walk.X(l), walk.Y(l));
-}
-
-bool StoreLine(cSurfaceImplementation* to, cSurfaceImplementation* work, const LineWalk& walk,
-               int32_t l, int32_t n) {
-    return !work || work->Blit(to, walk.X(l), walk.Y(l), 0, 0, walk.Width(n), walk.Height(n),
-                               BLIT_OPAQUE, 0, 0, 0);
+// Lines per band: as many as fit kBandBytes for the longer of the two line
+// lengths, at least one.
+int32_t BandLines(int32_t inCount, int32_t outCount, int32_t lines) {
+    const int64_t lineBytes = 3 * int64_t(inCount > outCount ? inCount : outCount);
+    const int64_t fit = kBandBytes / (lineBytes > 0 ? lineBytes : 1);
+    return int32_t(fit < 1 ? 1 : fit < lines ? fit : lines);
 }
 
 // One pass of the resampler over `lines` rows (or columns): line l of the
 // source starts at (sx, sy + l) and runs right (or at (sx + l, sy) running
 // down), inCount pixels, scaled to outTotal pixels, of which outCount from
 // outFirst on are drawn; line l of dest starts at (0, l) (or (l, 0)).
-// Sources and destinations other than 24 bits go through a one-line 24-bit
-// work surface. False when the arguments leave either surface, or a table
-// or work surface cannot be made.
+// False when the arguments leave either surface, or a table or work surface
+// cannot be made.
 struct OutputWindow {
     int32_t total, first, count;
 };
@@ -109,27 +92,61 @@ bool ResamplePass(cSurfaceImplementation* src, int32_t sx, int32_t sy, int32_t i
     if (!quarls::BuildResampleWeights(outCount, inCount, double(output.total) / double(inCount),
                                       &table, output.first))
         return false;
-    OwnedSurface inLine, outLine;
-    if (src->bitsPerPixel != 24 && !(inLine = WorkSurface24(in.Width(inCount), in.Height(inCount))))
+    const int32_t band = BandLines(inCount, outCount, lines);
+    // The band's extent across the lines: rows stack downwards, columns
+    // sideways.
+    auto across = [&](int32_t n, int32_t k) { return columns ? k : n; };
+    auto along = [&](int32_t n, int32_t k) { return columns ? n : k; };
+    OwnedSurface inBand, outBand;
+    if (src->bitsPerPixel != 24 &&
+        !(inBand = WorkSurface24(across(inCount, band), along(inCount, band))))
         return false;
     if (dest->bitsPerPixel != 24 &&
-        !(outLine = WorkSurface24(out.Width(outCount), out.Height(outCount))))
+        !(outBand = WorkSurface24(across(outCount, band), along(outCount, band))))
         return false;
     LockedPair locked(src, dest);
     if (!locked.Ok()) return false;
 
     const bool alphaKeyed = keyed && src->HasAlpha();
-    for (int32_t l = 0; l < lines; ++l) {
-        quarls::ResampleLine line{};
-        line.source = FetchLine(src, inLine.get(), in, l, inCount, &line.sourceStep);
-        if (!line.source) return false;
-        if (alphaKeyed) {
-            line.alpha = src->alphaFirstRow + intptr_t(in.Y(l)) * src->alphaPitch + in.X(l);
-            line.alphaStep = in.dx ? 1 : src->alphaPitch;
+    for (int32_t l0 = 0; l0 < lines; l0 += band) {
+        const int32_t k = lines - l0 < band ? lines - l0 : band;
+        // The band's lines, in place or converted into the work surface.
+        cSurfaceImplementation* from = src;
+        LineWalk fromWalk(in.X(l0), in.Y(l0), columns);
+        if (inBand) {
+            if (!src->Blit(inBand.get(), 0, 0, in.X(l0), in.Y(l0), across(inCount, k),
+                           along(inCount, k), BLIT_OPAQUE, 0, 0, 0))
+                return false;
+            from = inBand.get();
+            fromWalk = LineWalk(0, 0, columns);
         }
-        line.dest = LineTarget(dest, outLine.get(), out, l, &line.destStep);
-        quarls::ResampleLine24(line, table, keyed, keyColour);
-        if (!StoreLine(dest, outLine.get(), out, l, outCount)) return false;
+        cSurfaceImplementation* to = outBand ? outBand.get() : dest;
+        const LineWalk toWalk(outBand ? 0 : out.X(l0), outBand ? 0 : out.Y(l0), columns);
+        const PixelBlock* fromBlock = BlockOf(from);
+        const PixelBlock* toBlock = BlockOf(to);
+        if (columns && !keyed) {
+            // Down columns without keys: whole rows of the band at once.
+            quarls::ResampleRows24(fromBlock->PixelAt(fromWalk.X(0), fromWalk.Y(0)), from->pitch,
+                                   toBlock->PixelAt(toWalk.X(0), toWalk.Y(0)), to->pitch, 3 * k,
+                                   table);
+        } else {
+            for (int32_t i = 0; i < k; ++i) {
+                quarls::ResampleLine line{};
+                line.source = fromBlock->PixelAt(fromWalk.X(i), fromWalk.Y(i));
+                line.sourceStep = fromWalk.ByteStep(from);
+                if (alphaKeyed) {
+                    const int32_t l = l0 + i;
+                    line.alpha = src->alphaFirstRow + intptr_t(in.Y(l)) * src->alphaPitch + in.X(l);
+                    line.alphaStep = in.dx ? 1 : src->alphaPitch;
+                }
+                line.dest = toBlock->PixelAt(toWalk.X(i), toWalk.Y(i));
+                line.destStep = toWalk.ByteStep(to);
+                quarls::ResampleLine24(line, table, keyed, keyColour);
+            }
+        }
+        if (outBand && !outBand->Blit(dest, out.X(l0), out.Y(l0), 0, 0, across(outCount, k),
+                                      along(outCount, k), BLIT_OPAQUE, 0, 0, 0))
+            return false;
     }
     return true;
 }

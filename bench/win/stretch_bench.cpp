@@ -58,9 +58,9 @@ struct GdiImage {
     }
 };
 
-cSurfaceImplementation* Make(cSurface& s, int w, int h) {
+cSurfaceImplementation* Make(cSurface& s, int w, int h, int bits = 32) {
     cSurface* proto = nullptr;
-    cSurface::GetSurfacePrototype(&proto, 32, SURFACE_TYPE_MEMORY, 0);
+    cSurface::GetSurfacePrototype(&proto, bits, SURFACE_TYPE_MEMORY, 0);
     return proto ? s.Create(w, h, *proto) : nullptr;
 }
 
@@ -100,6 +100,31 @@ int main() {
         std::printf("%-22s %12.1f %12.1f %8.2f\n", scale.name, mine, gdi, gdi > 0 ? mine / gdi : 0.0);
     }
 
+    // The smoothing resampler through surfaces of 16 and 32 bits (converted
+    // to 24 bits and back in bands of lines), against GDI's HALFTONE mode.
+    for (int bits : {16, 32}) {
+        const int dw = 800, dh = 600;
+        cSurface source16, dest;
+        cSurfaceImplementation* from = bits == 32 ? s : Make(source16, kW, kH, bits);
+        cSurfaceImplementation* d = Make(dest, dw, dh, bits);
+        if (from != s && from) s->Blit(from, 0, 0, 0, 0, kW, kH, 0, 0, 0, 0);
+        GdiImage gdiDest(dw, dh);
+        SetStretchBltMode(gdiDest.dc, HALFTONE);
+        const double mine =
+            from && d ? BestRate([&] {
+                            return from->Stretch(d, 0, 0, dw, dh, 0, 0, kW, kH, 0, 0, 0,
+                                                 STRETCH_RESAMPLE) != 0;
+                        },
+                                 double(dw) * dh, 5)
+                      : 0;
+        const double gdi = BestRate(
+            [&] { return StretchBlt(gdiDest.dc, 0, 0, dw, dh, gdiSource.dc, 0, 0, kW, kH, SRCCOPY) != 0; },
+            double(dw) * dh, 5);
+        if (mine <= 0 || gdi <= 0) status = 1;
+        std::printf("%-22s %12.1f %12.1f %8.2f\n", bits == 16 ? "smooth x1.25, 16 bits" : "smooth x1.25, 32 bits",
+                    mine, gdi, gdi > 0 ? mine / gdi : 0.0);
+    }
+
     RotationBox box{0, 0, kW, kH};
     cSurfaceImplementation::RotatedBounds(&box, nullptr, nullptr, kDegrees);
     cSurface turned;
@@ -135,7 +160,7 @@ int main() {
             if (t) std::memcpy(&v, t->firstRow + y * t->pitch + x * 4, 4);
             drawnMine += v != 0;
         }
-    std::printf("(GDI: StretchBlt in COLORONCOLOR mode; PlgBlt, nearest, for both rotations;"
+    std::printf("(GDI: StretchBlt in COLORONCOLOR mode, HALFTONE for smoothing; PlgBlt, nearest, for both rotations;"
                 " non-black turned pixels: quarls %zu, PlgBlt %zu)\n", drawnMine, drawnGdi);
     FreeSurfaceLibrary();
     return status;

@@ -4,6 +4,10 @@
 #include <cmath>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quarls {
 
 bool BuildResampleWeights(int32_t outCount, int32_t inCount, double scale, ResampleWeights* table,
@@ -113,7 +117,69 @@ void ResampleLineWith(const ResampleLine& line, const ResampleWeights& table, ui
     }
 }
 
+// One output byte from the taps of a column of bytes `pitch` apart.
+inline uint8_t WeightedByte(const uint8_t* p, intptr_t pitch, const ResampleTaps& taps) {
+    uint32_t sum = 32768;
+    for (int32_t k = 0; k <= taps.last - taps.first; ++k, p += pitch)
+        sum += uint32_t(taps.weights[k]) * p[0];
+    return uint8_t(std::min<uint32_t>(sum, 0xFF0000) >> 16);
+}
+
+#if defined(__SSE2__)
+// Sixteen output bytes. Weights reach 65536 (one tap holding everything),
+// one bit past 16: the product is split into the low 16 bits of the
+// weight, multiplied out to 32 bits from the two 16-bit halves, plus the
+// byte itself shifted up when the weight's bit 16 is set. Sums stay below
+// 2^31, so signed comparisons clamp them.
+inline void WeightedBytes16(const uint8_t* p, intptr_t pitch, const ResampleTaps& taps,
+                            uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i acc[4];
+    for (__m128i& a : acc) a = _mm_set1_epi32(32768);
+    for (int32_t k = 0; k <= taps.last - taps.first; ++k, p += pitch) {
+        const uint32_t w = uint32_t(taps.weights[k]);
+        const __m128i low = _mm_set1_epi16(int16_t(w & 0xFFFF));
+        const __m128i high = _mm_set1_epi16(int16_t(w >> 16));
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i halves[2] = {_mm_unpacklo_epi8(bytes, zero), _mm_unpackhi_epi8(bytes, zero)};
+        for (int h = 0; h < 2; ++h) {
+            const __m128i lo = _mm_mullo_epi16(halves[h], low);
+            const __m128i hi = _mm_add_epi16(_mm_mulhi_epu16(halves[h], low),
+                                             _mm_mullo_epi16(halves[h], high));
+            acc[2 * h] = _mm_add_epi32(acc[2 * h], _mm_unpacklo_epi16(lo, hi));
+            acc[2 * h + 1] = _mm_add_epi32(acc[2 * h + 1], _mm_unpackhi_epi16(lo, hi));
+        }
+    }
+    const __m128i limit = _mm_set1_epi32(0xFF0000);
+    for (__m128i& a : acc) {
+        const __m128i over = _mm_cmpgt_epi32(a, limit);
+        a = _mm_srli_epi32(_mm_or_si128(_mm_and_si128(over, limit), _mm_andnot_si128(over, a)), 16);
+    }
+    const __m128i words0 = _mm_packs_epi32(acc[0], acc[1]);
+    const __m128i words1 = _mm_packs_epi32(acc[2], acc[3]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words0, words1));
+}
+#endif
+
 }  // namespace
+
+void ResampleRows24(const uint8_t* source, intptr_t sourcePitch, uint8_t* dest, intptr_t destPitch,
+                    int32_t bytes, const ResampleWeights& table) {
+    for (int32_t j = 0; j < table.count; ++j) {
+        uint8_t* out = dest + intptr_t(j) * destPitch;
+        const ResampleTaps& taps = table[j];
+        if (taps.first > taps.last) {
+            std::fill(out, out + bytes, uint8_t(0));
+            continue;
+        }
+        const uint8_t* in = source + intptr_t(taps.first) * sourcePitch;
+        int32_t x = 0;
+#if defined(__SSE2__)
+        for (; x + 16 <= bytes; x += 16) WeightedBytes16(in + x, sourcePitch, taps, out + x);
+#endif
+        for (; x < bytes; ++x) out[x] = WeightedByte(in + x, sourcePitch, taps);
+    }
+}
 
 void ResampleLine24(const ResampleLine& line, const ResampleWeights& table, bool keyed,
                     uint32_t keyRgb) {

@@ -58,4 +58,12 @@ struct ResampleLine {
 void ResampleLine24(const ResampleLine& line, const ResampleWeights& table, bool keyed,
                     uint32_t keyRgb);
 
+// The unkeyed pass down whole rows at once: output row j of `bytes` bytes
+// at dest + j * destPitch is the weighted sum of the source rows its taps
+// name (source row i at source + i * sourcePitch), each byte on its own,
+// rounded and clamped exactly as ResampleLine24 does. Runs a vector kernel
+// across the row, so a pass down columns costs one such call per band.
+void ResampleRows24(const uint8_t* source, intptr_t sourcePitch, uint8_t* dest, intptr_t destPitch,
+                    int32_t bytes, const ResampleWeights& table);
+
 }  // namespace quarls

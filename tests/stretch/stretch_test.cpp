@@ -327,6 +327,43 @@ TEST_F(Stretching, ResampleFlagSmoothsIntoTheDestination) {
     EXPECT_EQ(d->GetPixelFast(0, 1), 0x010203u);
 }
 
+// Other depths resample exactly as their pixels converted to 24 bits and
+// resampled there, each pass's result stored at the surface's depth (the
+// rows go into a middle image like the source), also when the lines go
+// through the work surface in several bands (long lines make small bands).
+TEST_F(Stretching, ResamplerAtOtherDepthsMatchesTheTwentyFourBitPath) {
+    std::mt19937 random(77);
+    const struct { int sw, sh, dw, dh; } sizes[] = {{3000, 130, 1900, 97}, {37, 300, 61, 2900}};
+    for (int bits : {16, 32}) {
+        for (const auto& z : sizes) {
+            SCOPED_TRACE(testing::Message() << bits << " bits " << z.sw << "x" << z.sh);
+            cSurface source, dest, s24h, midh, mid24h, d24h, wanth;
+            cSurfaceImplementation* s = Make(source, bits, z.sw, z.sh);
+            cSurfaceImplementation* d = Make(dest, bits, z.dw, z.dh);
+            cSurfaceImplementation* s24 = Make(s24h, 24, z.sw, z.sh);
+            cSurfaceImplementation* mid = Make(midh, bits, z.dw, z.sh);
+            cSurfaceImplementation* mid24 = Make(mid24h, 24, z.dw, z.sh);
+            cSurfaceImplementation* d24 = Make(d24h, 24, z.dw, z.dh);
+            cSurfaceImplementation* want = Make(wanth, bits, z.dw, z.dh);
+            ASSERT_TRUE(s && d && s24 && mid && mid24 && d24 && want);
+            FillRandom(s, random);
+            auto copy = [](cSurfaceImplementation* from, cSurfaceImplementation* to) {
+                return from->Blit(to, 0, 0, 0, 0, from->width, from->height, BLIT_OPAQUE, 0, 0, 0);
+            };
+            ASSERT_EQ(copy(s, s24), 1);
+            s24->ResampleRows(0, 0, z.sw, z.sh, mid24, z.dw, z.sh, 0, 0);
+            ASSERT_EQ(copy(mid24, mid), 1);
+            ASSERT_EQ(copy(mid, mid24), 1);
+            mid24->ResampleColumns(0, 0, z.dw, z.sh, d24, z.dw, z.dh, 0, 0);
+            ASSERT_EQ(copy(d24, want), 1);
+            s->Resample(0, 0, z.sw, z.sh, d, z.dw, z.dh, 0, 0);
+            for (int y = 0; y < z.dh; ++y)
+                for (int x = 0; x < z.dw; ++x)
+                    ASSERT_EQ(Raw(d, x, y), Raw(want, x, y)) << x << "," << y;
+        }
+    }
+}
+
 // Transparency, effects and depth changes go through a work surface of the
 // visible part's size, then a Blit.
 TEST_F(Stretching, WorkSurfacePathCases) {

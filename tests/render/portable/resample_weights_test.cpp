@@ -2,6 +2,7 @@
 // plain and keyed (by colour and by alpha).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "render/portable/resample_weights.h"
@@ -108,6 +109,35 @@ TEST(ResampleLinePass, ColumnStepsAndNoTapsGiveBlack) {
     ASSERT_TRUE(BuildResampleWeights(3, 2, 1.0, &table));
     ResampleLine24(ResampleLine{source.data(), 6, nullptr, 0, dest.data(), 4}, table, false, 0);
     EXPECT_EQ(dest, (std::vector<uint8_t>{0, 0, 0x10, 0xEE, 0, 0, 0x30, 0xEE, 0, 0, 0, 0xEE}));
+}
+
+// The pass down whole rows gives exactly what the line pass gives down each
+// column, for enlargements, reductions, windows of a larger output and row
+// widths around the vector kernel's 16 bytes; the bytes past each output
+// row stay as they were.
+TEST(ResampleRowsPass, MatchesTheLinePassColumnByColumn) {
+    std::mt19937 random(21);
+    const struct { int32_t in, out, total, first; } cases[] = {
+        {5, 9, 9, 0}, {9, 5, 5, 0}, {40, 7, 7, 0}, {1, 4, 4, 0}, {6, 6, 6, 0}, {8, 3, 12, 5}, {3, 1, 1, 0},
+    };
+    for (const auto& c : cases) {
+        ResampleWeights table;
+        ASSERT_TRUE(BuildResampleWeights(c.out, c.in, double(c.total) / c.in, &table, c.first));
+        for (int32_t columns : {1, 5, 6, 16, 17, 33}) {
+            SCOPED_TRACE(testing::Message() << c.in << " -> " << c.out << ", " << columns << " columns");
+            const int32_t bytes = 3 * columns, pitch = bytes + 7;
+            std::vector<uint8_t> source(size_t(c.in) * pitch);
+            for (uint8_t& b : source) b = uint8_t(random());
+            // Extremes make the clamp and the one-tap weight of 65536 work.
+            for (int32_t x = 0; x < bytes; x += 4) source[x] = 255;
+            std::vector<uint8_t> want(size_t(c.out) * pitch, 0xA5), got = want;
+            for (int32_t x = 0; x < columns; ++x)
+                ResampleLine24({&source[size_t(x) * 3], pitch, nullptr, 0, &want[size_t(x) * 3], pitch},
+                               table, false, 0);
+            ResampleRows24(source.data(), pitch, got.data(), pitch, bytes, table);
+            ASSERT_EQ(got, want);
+        }
+    }
 }
 
 }  // namespace
