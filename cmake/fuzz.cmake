@@ -7,6 +7,10 @@ set(LZ4_DIR ${CMAKE_SOURCE_DIR}/third_party/lz4/lib)
 add_library(quarls_lz4 STATIC ${LZ4_DIR}/lz4.c ${LZ4_DIR}/lz4hc.c)
 target_include_directories(quarls_lz4 PUBLIC ${LZ4_DIR})
 
+# The plug-ins' platform-free code (their header and row parsing) too.
+file(GLOB plugin_portable CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugins/*/portable/*.cpp)
+list(APPEND QUARLS_PORTABLE_SOURCES ${plugin_portable})
+
 add_library(quarls_portable_fuzz STATIC ${QUARLS_PORTABLE_SOURCES})
 target_include_directories(quarls_portable_fuzz PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(quarls_portable_fuzz PRIVATE ${QUARLS_FUZZ_FLAGS} -fsanitize=fuzzer-no-link)

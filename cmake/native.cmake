@@ -15,6 +15,10 @@ set_target_properties(quarls_lz4 PROPERTIES POSITION_INDEPENDENT_CODE ON)
 
 set(QUARLS_SANITIZE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
 
+# The plug-ins' platform-free code (their header and row parsing) too.
+file(GLOB plugin_portable CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugins/*/portable/*.cpp)
+list(APPEND QUARLS_PORTABLE_SOURCES ${plugin_portable})
+
 add_library(quarls_portable_asan STATIC ${QUARLS_PORTABLE_SOURCES})
 target_include_directories(quarls_portable_asan PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(quarls_portable_asan PRIVATE -g ${QUARLS_SANITIZE} -Wall -Wextra)

@@ -77,17 +77,32 @@ foreach(dir ${test_dirs})
   target_link_libraries(${name}_tests PRIVATE quarls gtest gtest_main gdi32 user32 winmm
                         ${QUARLS_STATIC_RUNTIME})
   list(APPEND QUARLS_TEST_PROGRAMS ${name}_tests)
-  # Small DLLs a test program loads (fake driver and plug-in modules).
-  file(GLOB modules CONFIGURE_DEPENDS ${dir}/modules/*.cpp)
+  # Small DLLs a test program loads (fake driver and plug-in modules). A
+  # source with a NAME.variants file beside it becomes one DLL per line of
+  # that file: "DLL_NAME DEFINITION..." (lines starting with # are comments).
+  file(GLOB modules CONFIGURE_DEPENDS ${dir}/modules/*.cpp ${dir}/modules/*.c)
   foreach(module ${modules})
     get_filename_component(mname ${module} NAME_WE)
-    add_library(${mname} SHARED ${module})
-    set_target_properties(${mname} PROPERTIES PREFIX "")
-    target_include_directories(${mname} PRIVATE ${CMAKE_SOURCE_DIR})
-    target_compile_options(${mname} PRIVATE ${QUARLS_COMMON_FLAGS} -fno-rtti)
-    target_link_libraries(${mname} PRIVATE quarls ${QUARLS_STATIC_RUNTIME})
-    add_dependencies(${name}_tests ${mname})
-    list(APPEND QUARLS_TEST_MODULES ${mname})
+    get_filename_component(mdir ${module} DIRECTORY)
+    set(variants "${mname}")
+    if(EXISTS ${mdir}/${mname}.variants)
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${mdir}/${mname}.variants)
+      file(STRINGS ${mdir}/${mname}.variants variants REGEX "^[^#]")
+    endif()
+    foreach(variant ${variants})
+      separate_arguments(words UNIX_COMMAND "${variant}")
+      list(POP_FRONT words target)
+      add_library(${target} SHARED ${module})
+      set_target_properties(${target} PROPERTIES PREFIX "")
+      target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+      target_compile_definitions(${target} PRIVATE ${words})
+      target_compile_options(${target} PRIVATE
+        "$<$<COMPILE_LANGUAGE:CXX>:${QUARLS_COMMON_FLAGS};-fno-rtti>"
+        "$<$<COMPILE_LANGUAGE:C>:${QUARLS_ARCH_FLAGS};-Wall;-Wextra;-Wno-unused-parameter>")
+      target_link_libraries(${target} PRIVATE quarls ${QUARLS_STATIC_RUNTIME})
+      add_dependencies(${name}_tests ${target})
+      list(APPEND QUARLS_TEST_MODULES ${target})
+    endforeach()
   endforeach()
 endforeach()
 # The focused suite may use any subsystem's test modules, and renders the
@@ -123,3 +138,6 @@ foreach(source ${win_benches})
   list(APPEND QUARLS_WIN_BENCHES ${name})
 endforeach()
 add_custom_target(win_benches DEPENDS ${QUARLS_WIN_BENCHES})
+
+# The plug-in SDK and the library's own image plug-ins.
+include(cmake/plugins.cmake)

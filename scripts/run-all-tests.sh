@@ -62,6 +62,12 @@ for arch in i686 x64; do
   else
     exp_fail=$((exp_fail + 1)); status=1
   fi
+  # The image plug-ins: exactly the plug-in contract's names.
+  if sh scripts/check-plugin-exports.sh "$build/$arch/bin/plugins" $objdump; then
+    exp_pass=$((exp_pass + 1))
+  else
+    exp_fail=$((exp_fail + 1)); status=1
+  fi
 done
 echo "exports: $exp_pass passed, $exp_fail failed"
 total_pass=$((total_pass + exp_pass)) total_fail=$((total_fail + exp_fail))

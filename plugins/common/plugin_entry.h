@@ -1,0 +1,28 @@
+// What each of the project's image plug-ins supplies to the entry points
+// that plugin_entry.cpp exports for it (one copy of those per module).
+#pragma once
+
+#include <cstdint>
+
+#include "sdk/plugin.h"
+
+struct PluginDescription {
+    uint32_t filterID;
+    uint32_t priority;
+    const char* name;
+    const wchar_t* nameW;
+    const char* const* extensions;      // null-terminated
+    const wchar_t* const* extensionsW;  // null-terminated
+};
+
+// Defined by each plug-in.
+extern const PluginDescription kPluginDescription;
+// A new filter object, or null when memory is short.
+CFilterImpl* NewPluginFilter();
+// Nonzero when the stream holds this plug-in's format (the position may move).
+int32_t PluginRecognises(CInputFile* input);
+
+// The plug-ins' own result codes, beside the image codes (the library
+// passes them through unchanged).
+constexpr int32_t kPluginErrData = 100;   // the data is damaged or cut short
+constexpr int32_t kPluginErrWrite = 101;  // the output stream refused bytes
