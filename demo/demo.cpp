@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demo/bank_images.h"
+#include "demo/picture_files.h"
 #include "demo/sprites.h"
 #include "demo/scene.h"
 #include "frame/application.h"
@@ -239,6 +240,9 @@ int main(int argc, char** argv) {
                         canvas.SaveBMPFile(path.c_str(), 0) ? "yes" : "FAILED");
         }
         ShowInWindow(canvas);
+        std::printf("Picture files through the image plug-ins:\n");
+        const int pictureFailures = demo::ShowPictureFiles(canvas, argc > 1 ? argv[1] : nullptr);
+        std::printf("Picture files: %d failed\n", pictureFailures);
         ShowThroughFrame(canvas, argc > 1 ? argv[1] : nullptr);
     } else {
         std::printf("  the canvas could not be made\n");
