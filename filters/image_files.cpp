@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/portable/sizes.h"
 #include "filters/filter_mgr.h"
 #include "filters/image_io.h"
 #include "io/input_file.h"
@@ -51,6 +52,10 @@ bool PrepareSurface(CImageIO& io, cSurface& surface, uint32_t flags, uint32_t ke
                     PaletteBlock& targetBlock, const LOGPALETTE*& target) {
     const int32_t w = io.GetWidth(), h = io.GetHeight(), depth = io.GetDepth();
     target = nullptr;
+    // The size comes from the file: a picture no surface can hold is
+    // refused before the caller's surface is touched.
+    const auto rowBytes = quarls::RowBytes(w, 32);
+    if (w <= 0 || h <= 0 || !rowBytes || !quarls::BlockBytes(h, *rowBytes)) return false;
     const bool valid = surface.IsValid();
     if (valid && (surface.GetDepth() == depth || (flags & LOAD_KEEP_DEPTH))) {
         // An 8-bit surface keeps its palette as the target when asked to,

@@ -501,4 +501,39 @@ TEST_F(ImageFiles, PreviousFrameOfBottomUpRowsStartsAtTheCopysLastRow) {
     }
 }
 
+// A filter already chosen keeps the job only when it reads the data; the
+// manager then picks the one that does.
+TEST_F(ImageFiles, SelectedFilterIsAskedBeforeItReads) {
+    cSurface picture;
+    ASSERT_TRUE(Make(picture, 24, 3, 2));
+    ASSERT_TRUE(SaveImageFile(manager_, Path(L"p.png").c_str(), &picture, kPngID));
+    CImageIO io(manager_);
+    ASSERT_TRUE(io.SelectFilterByID(0x20504D42));
+    ASSERT_EQ(io.OpenFile(Path(L"p.png").c_str()), IMG_OK);
+    EXPECT_EQ(io.GetFilterID(), kPngID);
+    EXPECT_EQ(io.GetWidth(), 3);
+    io.Close();
+    // Kept when it reads the data: the same filter object goes on.
+    CFilterImpl* kept = io.filter;
+    ASSERT_EQ(io.OpenFile(Path(L"p.png").c_str()), IMG_OK);
+    EXPECT_EQ(io.filter, kept);
+}
+
+// Picture sizes come from the file: one no surface can hold fails the load
+// without writing anywhere.
+TEST_F(ImageFiles, PictureTooLargeForASurfaceFailsCleanly) {
+    const uint32_t header[5] = {0x4D4E4151, 0x40000, 0x40000, 32, 1};
+    HANDLE h = CreateFileW(Path(L"huge.qan").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
+                           nullptr);
+    DWORD written = 0;
+    WriteFile(h, header, sizeof header, &written, nullptr);
+    CloseHandle(h);
+    for (int bits : {0, 32}) {
+        cSurface surface;
+        if (bits) ASSERT_TRUE(Make(surface, bits, 4, 4));
+        EXPECT_FALSE(LoadImageFile(manager_, Path(L"huge.qan").c_str(), &surface, nullptr, 0));
+        if (bits) EXPECT_EQ(surface.GetWidth() * surface.GetHeight(), 16);
+    }
+}
+
 }  // namespace

@@ -61,8 +61,9 @@ public:
         height = int32_t(header[2]);
         depth = int32_t(header[3]);
         frameCount = int32_t(header[4]);
-        if (width <= 0 || height <= 0 || width > 4096 || height > 4096 || frameCount <= 0)
-            return IMG_ERR_UNKNOWN_FORMAT;
+        // Sizes are the file's business here: the library has to refuse
+        // what its surfaces cannot hold.
+        if (width <= 0 || height <= 0 || frameCount <= 0) return IMG_ERR_UNKNOWN_FORMAT;
         ComputeRowSize();
         pitch = rowBytes;
         if (depth == 8) {
