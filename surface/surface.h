@@ -167,6 +167,20 @@ public:
     BOOL BlitKernel(cSurface& dest, int32_t dx, int32_t dy, int32_t sx, int32_t sy, int32_t w,
                     int32_t h, int32_t kernelWidth, int32_t kernelHeight, int32_t anchorX,
                     int32_t anchorY, KernelCallback callback, uintptr_t userValue);
+    // ---- lines and flood fills ----
+    // A line one pixel wide is clipped and walked in software; other widths
+    // go through GDI (0 and SURFACE_ERR_FAILED without a device context).
+    BOOL DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width, uint32_t colour);
+    // Fills the area around (x, y) whose colours lie within `tolerance` of
+    // the seed's in each channel; the filled rectangle (right and bottom
+    // exclusive) is reported. 0 when the seed already has the colour or lies
+    // outside the clip rectangle. With an effect parameter the fill is
+    // blitted through the effect.
+    BOOL FloodFill(int32_t x, int32_t y, int32_t* outLeft, int32_t* outTop, int32_t* outRight,
+                   int32_t* outBottom, uint32_t colour, uint32_t blitFlags, int32_t tolerance,
+                   int32_t ignored, int32_t effect, InkParameter effectParam);
+    BOOL FloodFillAt(int32_t x, int32_t y, uint32_t colour, uint32_t blitFlags, int32_t tolerance,
+                     int32_t ignored, int32_t effect, InkParameter effectParam);
     BOOL Stretch(cSurface& dest, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx,
                  int32_t sy, int32_t sw, int32_t sh, int32_t mode, int32_t effect,
                  InkParameter effectParam, uint32_t stretchFlags);
