@@ -181,6 +181,16 @@ public:
                    int32_t ignored, int32_t effect, InkParameter effectParam);
     BOOL FloodFillAt(int32_t x, int32_t y, uint32_t colour, uint32_t blitFlags, int32_t tolerance,
                      int32_t ignored, int32_t effect, InkParameter effectParam);
+    // ---- rotation into another handle ----
+    // Angles are brought into [0, 360): quarter and half turns are exact,
+    // any other angle is the implementation's rotation.
+    BOOL Rotate(cSurface& dest, int32_t degrees, int32_t quality, uint32_t fill, int32_t flag);
+    BOOL Rotate(cSurface& dest, double degrees, int32_t quality, uint32_t fill, int32_t flag);
+    // Creates dest at the turned size (this handle its prototype), then turns.
+    BOOL CreateRotated(cSurface& dest, int32_t degrees, int32_t quality, uint32_t fill);
+    BOOL CreateRotated(cSurface& dest, double degrees, int32_t quality, uint32_t fill);
+    // The size of a width x height rectangle turned by the angle.
+    static void GetRotatedSize(int32_t* width, int32_t* height, float degrees);
     BOOL Stretch(cSurface& dest, int32_t dx, int32_t dy, int32_t dw, int32_t dh, int32_t sx,
                  int32_t sy, int32_t sw, int32_t sh, int32_t mode, int32_t effect,
                  InkParameter effectParam, uint32_t stretchFlags);

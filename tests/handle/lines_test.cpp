@@ -172,4 +172,41 @@ TEST_F(HandleLines, FloodFillThroughAnEffectMatchesTheDirectFill) {
     }
 }
 
+// Rotation through the handle: quarter and half turns exact, negative and
+// large angles brought into [0, 360), created destinations sized to fit.
+TEST_F(HandleLines, RotationsThroughTheHandle) {
+    cSurface source;
+    ASSERT_TRUE(Make(source, 32, 4, 3));
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) source.SetPixelRGB(x, y, uint32_t(x * 40 + y * 0x1000 + 1));
+    cSurface minus90, plus270, half, created45;
+    ASSERT_TRUE(Make(minus90, 32, 3, 4));
+    ASSERT_TRUE(Make(plus270, 32, 3, 4));
+    ASSERT_TRUE(source.Rotate(minus90, -90, 0, 0, 0));
+    ASSERT_TRUE(source.Rotate(plus270, 630.0, 0, 0, 0));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 3; ++x) EXPECT_EQ(At(minus90, x, y), At(plus270, x, y)) << x << "," << y;
+
+    ASSERT_TRUE(source.CreateRotated(half, 180, 0, 0));
+    ASSERT_EQ(half.GetWidth(), 4);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(At(half, x, y), At(source, 3 - x, 2 - y));
+
+    cSurface square;
+    ASSERT_TRUE(Make(square, 32, 10, 10));
+    ASSERT_TRUE(square.CreateRotated(created45, 45.0, 0, 0x123456));
+    int32_t w = 10, h = 10;
+    cSurface::GetRotatedSize(&w, &h, 45.0f);
+    EXPECT_EQ(created45.GetWidth(), w);
+    EXPECT_EQ(created45.GetHeight(), h);
+    EXPECT_GT(w, 10);
+    EXPECT_EQ(At(created45, 0, 0), 0x123456u);  // the corner outside the turned square
+
+    int32_t sw = 7, sh = 3;
+    cSurface::GetRotatedSize(&sw, &sh, -90.0f);
+    EXPECT_TRUE(sw == 3 && sh == 7);
+    cSurface::GetRotatedSize(&sw, &sh, 180.0f);
+    EXPECT_TRUE(sw == 3 && sh == 7);
+}
+
 }  // namespace
