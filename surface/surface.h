@@ -181,6 +181,23 @@ public:
                    int32_t ignored, int32_t effect, InkParameter effectParam);
     BOOL FloodFillAt(int32_t x, int32_t y, uint32_t colour, uint32_t blitFlags, int32_t tolerance,
                      int32_t ignored, int32_t effect, InkParameter effectParam);
+    // ---- shapes in plain colours ----
+    // Ellipses and polygons are GDI's, through the implementation's device
+    // context (0 and SURFACE_ERR_FAILED without one); a filled shape without
+    // width has no pen, an outline lies inside the ellipse's box.
+    BOOL DrawEllipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fillColour,
+                     int32_t width, uint32_t outlineColour, BOOL fill);
+    void EllipseOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                        uint32_t colour);
+    BOOL DrawPolygon(const POINT* points, int32_t count, uint32_t fillColour, int32_t width,
+                     uint32_t outlineColour, BOOL fill);
+    void PolygonOutline(const POINT* points, int32_t count, int32_t width, uint32_t colour);
+    // Rectangles are filled bands (right and bottom exclusive) on every
+    // surface.
+    BOOL DrawRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fillColour,
+                       int32_t width, uint32_t borderColour, BOOL fill);
+    void RectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                          uint32_t colour);
     // ---- rotation into another handle ----
     // Angles are brought into [0, 360): quarter and half turns are exact,
     // any other angle is the implementation's rotation.

@@ -209,4 +209,49 @@ TEST_F(HandleLines, RotationsThroughTheHandle) {
     EXPECT_TRUE(sw == 3 && sh == 7);
 }
 
+// Plain-colour shapes: GDI's ellipses and polygons need a device context,
+// rectangles are bands on any surface.
+TEST_F(HandleLines, ShapesInPlainColours) {
+    cSurface memory;
+    ASSERT_TRUE(Make(memory, 32, 20, 20));
+    EXPECT_EQ(memory.DrawEllipse(2, 2, 18, 18, 0xFF0000, 1, 0x00FF00, 1), 0);
+    EXPECT_EQ(memory.GetErrorCode(), SURFACE_ERR_FAILED);
+
+    // Either corner order; bands of 2 on a 10 x 10 box, right and bottom
+    // exclusive.
+    cSurface a, b;
+    ASSERT_TRUE(Make(a, 32, 12, 12));
+    ASSERT_TRUE(Make(b, 32, 12, 12));
+    EXPECT_EQ(a.DrawRectangle(10, 10, 0, 0, 0x0000FF, 2, 0x00FF00, 1), 1);
+    EXPECT_EQ(b.DrawRectangle(0, 0, 10, 10, 0x0000FF, 2, 0x00FF00, 1), 1);
+    for (int y = 0; y < 12; ++y)
+        for (int x = 0; x < 12; ++x) {
+            ASSERT_EQ(At(a, x, y), At(b, x, y));
+            const bool inBox = x < 10 && y < 10;
+            const bool band = inBox && (x < 2 || y < 2 || x >= 8 || y >= 8);
+            ASSERT_EQ(At(a, x, y), band ? 0x00FF00u : inBox ? 0x0000FFu : 0u) << x << "," << y;
+        }
+    a.Fill(0);
+    a.RectangleOutline(1, 1, 5, 5, 0, 0xFFFFFF);  // no width: nothing
+    EXPECT_TRUE(Lit(a).empty());
+
+    // On a DIB section: a filled ellipse, its outline inside its box; a
+    // filled triangle moved by the origin.
+    cSurface dib;
+    ASSERT_TRUE(Make(dib, 32, 30, 30, SURFACE_TYPE_DIB_SECTION));
+    EXPECT_EQ(dib.DrawEllipse(0, 0, 20, 20, 0x0000FF, 3, 0x00FF00, 1), 1);
+    EXPECT_EQ(At(dib, 10, 10), 0x0000FFu);
+    EXPECT_EQ(At(dib, 0, 0), 0u);
+    EXPECT_EQ(At(dib, 10, 1), 0x00FF00u);
+    EXPECT_EQ(At(dib, 21, 10), 0u);
+    dib.Fill(0);
+    dib.SetOrigin(100, 100);
+    const POINT triangle[3] = {{105, 105}, {125, 105}, {105, 125}};
+    EXPECT_EQ(dib.DrawPolygon(triangle, 3, 0xFF0000, 0, 0, 1), 1);
+    dib.SetOrigin(0, 0);
+    EXPECT_EQ(At(dib, 8, 8), 0xFF0000u);
+    EXPECT_EQ(At(dib, 20, 20), 0u);
+    EXPECT_EQ(dib.DrawPolygon(nullptr, 3, 0, 1, 0, 0), 0);
+}
+
 }  // namespace
