@@ -198,6 +198,38 @@ public:
                        int32_t width, uint32_t borderColour, BOOL fill);
     void RectangleOutline(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
                           uint32_t colour);
+    // ---- shapes painted with fill objects, on any surface ----
+    // The trailing arguments: blit flags, a value the library ignores (for
+    // rectangles the driver argument), ink effect and its parameter. A
+    // fill's black pixels leave the target untouched.
+    BOOL DrawEllipseWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CFillData* fill,
+                         int32_t width, CFillData* outline, uint32_t flags, int32_t ignored,
+                         int32_t effect, InkParameter parameter, BOOL filled);
+    void EllipseWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                     CFillData* outline, uint32_t flags, int32_t ignored, int32_t effect,
+                     InkParameter parameter);
+    void FillEllipseWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CFillData* fill,
+                         uint32_t flags, int32_t ignored, int32_t effect, InkParameter parameter);
+    BOOL DrawRectangleWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CFillData* fill,
+                           int32_t width, CFillData* outline, uint32_t flags,
+                           int32_t driverArgument, int32_t effect, InkParameter parameter,
+                           BOOL filled);
+    void RectangleWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                       CFillData* outline, uint32_t flags, int32_t driverArgument, int32_t effect,
+                       InkParameter parameter);
+    void FillRectangleWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CFillData* fill,
+                           uint32_t flags, int32_t driverArgument, int32_t effect,
+                           InkParameter parameter);
+    BOOL DrawPolygonWith(const POINT* points, int32_t count, CFillData* fill, int32_t width,
+                         CFillData* outline, uint32_t flags, int32_t ignored, int32_t effect,
+                         InkParameter parameter, BOOL filled);
+    void PolygonWith(const POINT* points, int32_t count, int32_t width, CFillData* outline,
+                     uint32_t flags, int32_t ignored, int32_t effect, InkParameter parameter);
+    void FillPolygonWith(const POINT* points, int32_t count, CFillData* fill, uint32_t flags,
+                         int32_t ignored, int32_t effect, InkParameter parameter);
+    BOOL DrawLineWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                      CFillData* fill, uint32_t flags, int32_t ignored, int32_t effect,
+                      InkParameter parameter);
     // ---- rotation into another handle ----
     // Angles are brought into [0, 360): quarter and half turns are exact,
     // any other angle is the implementation's rotation.

@@ -9,6 +9,7 @@
 #include <set>
 #include <utility>
 
+#include "render/fill_objects.h"
 #include "surface/surface.h"
 #include "surface/surface_impl.h"
 #include "tests/support/library_fixture.h"
@@ -252,6 +253,75 @@ TEST_F(HandleLines, ShapesInPlainColours) {
     EXPECT_EQ(At(dib, 8, 8), 0xFF0000u);
     EXPECT_EQ(At(dib, 20, 20), 0u);
     EXPECT_EQ(dib.DrawPolygon(nullptr, 3, 0, 1, 0, 0), 0);
+}
+
+// Shapes painted with a flat fill equal the plain shapes drawn in its
+// colour; a black flat fill is kept away from black (black would be
+// transparent), so it paints the shape in (8, 0, 0); a box outside the clip
+// draws nothing.
+TEST_F(HandleLines, FillObjectShapesMatchThePlainShapes) {
+    const uint32_t colour = 0x3060C0;
+    CFillFlat flat(colour);
+    CFillFlat black(0);
+    for (int bits : {24, 32}) {
+        SCOPED_TRACE(bits);
+        const struct {
+            const char* what;
+            void (*plain)(cSurface&, uint32_t);
+            BOOL (*filled)(cSurface&, CFillData*);
+        } cases[] = {
+            {"ellipse", [](cSurface& s, uint32_t c) { s.DrawEllipse(2, 3, 24, 19, c, 0, 0, 1); },
+             [](cSurface& s, CFillData* f) { return s.DrawEllipseWith(24, 19, 2, 3, f, 0, nullptr, 0, 0, 0, 0, 1); }},
+            {"polygon", [](cSurface& s, uint32_t c) {
+                 const POINT t[3] = {{3, 2}, {25, 6}, {8, 22}};
+                 s.DrawPolygon(t, 3, c, 0, 0, 1);
+             },
+             [](cSurface& s, CFillData* f) {
+                 const POINT t[3] = {{3, 2}, {25, 6}, {8, 22}};
+                 return s.DrawPolygonWith(t, 3, f, 0, nullptr, 0, 0, 0, 0, 1);
+             }},
+            {"rectangle", [](cSurface& s, uint32_t c) { s.DrawRectangle(4, 5, 20, 17, c, 0, 0, 1); },
+             [](cSurface& s, CFillData* f) { return s.DrawRectangleWith(4, 5, 20, 17, f, 0, nullptr, 0, 0, 0, 0, 1); }},
+            {"ellipse outline", [](cSurface& s, uint32_t c) { s.EllipseOutline(2, 3, 24, 19, 3, c); },
+             [](cSurface& s, CFillData* f) { return s.DrawEllipseWith(2, 3, 24, 19, nullptr, 3, f, 0, 0, 0, 0, 0); }},
+            {"polygon outline", [](cSurface& s, uint32_t c) {
+                 const POINT t[3] = {{3, 2}, {25, 6}, {8, 22}};
+                 s.PolygonOutline(t, 3, 2, c);
+             },
+             [](cSurface& s, CFillData* f) {
+                 const POINT t[3] = {{3, 2}, {25, 6}, {8, 22}};
+                 return s.DrawPolygonWith(t, 3, nullptr, 2, f, 0, 0, 0, 0, 0);
+             }},
+            {"line", [](cSurface& s, uint32_t c) { s.DrawLine(1, 28, 27, 3, 1, c); },
+             [](cSurface& s, CFillData* f) { return s.DrawLineWith(1, 28, 27, 3, 1, f, 0, 0, 0, 0); }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            cSurface plain, composed, untouched;
+            ASSERT_TRUE(Make(plain, bits, 30, 30, SURFACE_TYPE_DIB_SECTION));
+            ASSERT_TRUE(Make(composed, bits, 30, 30, SURFACE_TYPE_DIB_SECTION));
+            ASSERT_TRUE(Make(untouched, bits, 30, 30, SURFACE_TYPE_DIB_SECTION));
+            c.plain(plain, colour);
+            ASSERT_TRUE(c.filled(composed, &flat));
+            ASSERT_FALSE(Lit(plain).empty());
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x) ASSERT_EQ(At(composed, x, y), At(plain, x, y)) << x << "," << y;
+            untouched.Fill(0x102030);
+            c.filled(untouched, &black);
+            c.plain(plain, 0x000008);
+            for (int y = 0; y < 30; ++y)
+                for (int x = 0; x < 30; ++x) {
+                    const bool shape = At(plain, x, y) == 0x000008u;
+                    ASSERT_EQ(At(untouched, x, y), shape ? 0x000008u : 0x102030u) << x << "," << y;
+                }
+        }
+    }
+    cSurface clipped;
+    ASSERT_TRUE(Make(clipped, 32, 30, 30));
+    clipped.SetClipRect(0, 0, 10, 10);
+    EXPECT_EQ(clipped.DrawEllipseWith(15, 15, 25, 25, &flat, 0, nullptr, 0, 0, 0, 0, 1), 0);
+    clipped.ResetClipRect();
+    EXPECT_TRUE(Lit(clipped).empty());
 }
 
 }  // namespace
