@@ -47,6 +47,10 @@ target_include_directories(quarls PUBLIC ${CMAKE_SOURCE_DIR})
 target_compile_options(quarls PRIVATE ${QUARLS_COMMON_FLAGS})
 target_link_libraries(quarls PRIVATE quarls_lz4 ${QUARLS_ZLIB} gdi32 user32 winmm
                       ${QUARLS_STATIC_RUNTIME})
+# The module's resources: the image file selector's texts and its pane.
+enable_language(RC)
+target_sources(quarls PRIVATE ${CMAKE_SOURCE_DIR}/library/quarls.rc)
+target_link_libraries(quarls PRIVATE comdlg32)
 
 # GoogleTest from Debian's sources.
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
@@ -114,6 +118,10 @@ if(TARGET product_tests)
   target_sources(product_tests PRIVATE ${CMAKE_SOURCE_DIR}/demo/scene.cpp)
 endif()
 add_custom_target(tests DEPENDS ${QUARLS_TEST_PROGRAMS})
+# The selector's tests show the file dialogs themselves too.
+if(TARGET selector_tests)
+  target_link_libraries(selector_tests PRIVATE comdlg32)
+endif()
 
 add_executable(quarls_demo ${CMAKE_SOURCE_DIR}/demo/demo.cpp ${CMAKE_SOURCE_DIR}/demo/scene.cpp
                ${CMAKE_SOURCE_DIR}/demo/bank_images.cpp ${CMAKE_SOURCE_DIR}/demo/sprites.cpp
