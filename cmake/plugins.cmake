@@ -31,9 +31,31 @@ quarls_image_plugin(bmp)
 quarls_image_plugin(png ${plugin_common}/stb_filter.cpp)
 quarls_image_plugin(jpeg ${plugin_common}/stb_filter.cpp)
 
+# The library's own sound plug-ins, <build>/bin/plugins/<name>.sft, built the
+# same way; each exports the plug-in contract itself.
+set(QUARLS_SOUND_PLUGINS "")
+function(quarls_sound_plugin name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugins/${name}/*.cpp
+       ${CMAKE_SOURCE_DIR}/plugins/${name}/portable/*.cpp)
+  set(target ${name}_sound_plugin)
+  add_library(${target} SHARED ${sources} ${ARGN})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".sft"
+                        RUNTIME_OUTPUT_DIRECTORY ${QUARLS_PLUGIN_DIR})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${QUARLS_COMMON_FLAGS} -fno-rtti)
+  target_link_libraries(${target} PRIVATE quarls_import ${QUARLS_STATIC_RUNTIME})
+  set(QUARLS_SOUND_PLUGINS ${QUARLS_SOUND_PLUGINS} ${target} PARENT_SCOPE)
+endfunction()
+
+quarls_sound_plugin(wav)
+
 # The library ships with its plug-ins: building it builds them.
 add_custom_target(image_plugins DEPENDS ${QUARLS_IMAGE_PLUGINS})
-add_dependencies(quarls image_plugins)
+add_custom_target(sound_plugins DEPENDS ${QUARLS_SOUND_PLUGINS})
+add_dependencies(quarls image_plugins sound_plugins)
+if(TARGET sound_tests)
+  add_dependencies(sound_tests sound_plugins)
+endif()
 if(TARGET plugins_tests)
   add_dependencies(plugins_tests image_plugins)
 endif()

@@ -14,6 +14,7 @@
 #include "filters/filter_entry.h"
 #include "io/input_file.h"
 #include "sdk/filter_impl.h"
+#include "sdk/sound_filter.h"
 #include "text/text_conversion.h"
 
 namespace {
@@ -318,3 +319,28 @@ CSoundFilterMgr* NewSoundFilterMgr() { return new (std::nothrow) CSoundFilterMgr
 QUARLS_EXPORT_VTABLE(quarls_vtable_CFilterMgr, _ZTV10CFilterMgr);
 QUARLS_EXPORT_VTABLE(quarls_vtable_CImageFilterMgr, _ZTV15CImageFilterMgr);
 QUARLS_EXPORT_VTABLE(quarls_vtable_CSoundFilterMgr, _ZTV15CSoundFilterMgr);
+
+CSoundFilter* CSoundFilterMgr::CreateDecoder(CInputFile* input) {
+    if (!input || !entries) return nullptr;
+    const uint32_t start = input->GetPosition();
+    auto rewind = [&] {
+        if (input->GetPosition() != start) input->Seek(int32_t(start), FILE_SEEK_FROM_START);
+    };
+    for (int32_t i = 0; i < entries->count; ++i) {
+        const FilterEntry& entry = *Item(*entries, i);
+        if (!entry.canReadFile) continue;
+        rewind();
+        const int32_t recognised = entry.canReadFile(input);
+        rewind();
+        if (!recognised) continue;
+        auto* decoder = static_cast<CSoundFilter*>(entry.createFilter(entry.userValue));
+        if (!decoder) continue;
+        if (decoder->Open(input) == 0) {
+            decoder->SetOutputFormat(&decoder->sourceFormat);
+            return decoder;
+        }
+        decoder->Release();
+    }
+    rewind();
+    return nullptr;
+}

@@ -98,6 +98,8 @@ public:
     int32_t alphaOption;
 };
 
+class CSoundFilter;
+
 class CSoundFilterMgr : public CFilterMgr {
 public:
     CSoundFilterMgr();
@@ -110,6 +112,15 @@ public:
     // Loads the "*.sft" modules of the folder.
     void Initialize(const wchar_t* folder, intptr_t userValue);
     void Initialize(const char* folder, intptr_t userValue);
+
+    // The first plug-in, in list order, whose "CanReadFile" recognises the
+    // stream and whose decoder opens it; its output format is its source
+    // format. Plug-ins without "CanReadFile" are skipped, a decoder whose
+    // Open fails is released, and the stream is put back where it started
+    // before each plug-in is asked, so one that read and failed hides
+    // nothing from the next. Null (the stream back at its start) when none
+    // decodes it.
+    CSoundFilter* CreateDecoder(CInputFile* input);
 };
 
 // Factories; null when memory is short. Destroy the managers with Delete.

@@ -1,14 +1,15 @@
 #!/bin/sh
-# Checks that each image plug-in in a folder exports exactly the plug-in
-# contract's entry points, by name, and nothing else.
+# Checks that each of the library's plug-ins (image and sound) in a folder
+# exports exactly the plug-in contract's entry points, by name, and nothing
+# else.
 # Usage: check-plugin-exports.sh PLUGIN_DIR [OBJDUMP]
 set -eu
 dir=$1
 objdump=${2:-i686-w64-mingw32-objdump}
 want="CanReadFile CreateFilter GetFilterExts GetFilterExtsW GetFilterID GetFilterName GetFilterNameW GetPriority"
 status=0 count=0
-for module in bmp png jpeg; do
-  dll="$dir/$module.ift"
+for module in bmp.ift png.ift jpeg.ift wav.sft; do
+  dll="$dir/$module"
   if [ ! -f "$dll" ]; then
     echo "plug-in exports: $dll is missing"; status=1; continue
   fi
@@ -19,7 +20,7 @@ for module in bmp png jpeg; do
   exports=$(printf '%s\n' "$dump" | sed -n '/Export Address Table --/,/Ordinal\/Name Pointer/p' \
             | grep -c 'Export RVA' || true)
   if [ "$have" != "$want " ] || [ "$exports" -ne 8 ]; then
-    echo "plug-in exports: $module.ift exports [$have] ($exports in all), expected [$want]"
+    echo "plug-in exports: $module exports [$have] ($exports in all), expected [$want]"
     status=1
   fi
   count=$((count + 1))

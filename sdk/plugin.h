@@ -54,7 +54,7 @@ using PluginUserValue = intptr_t;
 template <class Derived, class Base = CFilterImpl>
 class PluginFilter : public Base {
 public:
-    CFilterImpl* ScalarDeletingDestructor(uint32_t deleteFlags) override {
+    Base* ScalarDeletingDestructor(uint32_t deleteFlags) override {
         Derived* self = static_cast<Derived*>(this);
         self->~Derived();
         if (deleteFlags & 1) ::operator delete(self);
