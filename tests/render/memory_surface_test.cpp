@@ -64,7 +64,9 @@ TEST_F(MemorySurfaces, EncodingTable) {
         impl->SetPixelRGB(2, 1, c.rgb);
         uint32_t stored = 0;
         std::memcpy(&stored, impl->firstRow + impl->pitch + 2 * impl->bytesPerPixel, impl->bytesPerPixel);
-        EXPECT_EQ(stored & (c.bits == 32 ? 0xFFFFFFFF : (1u << (8 * impl->bytesPerPixel)) - 1), c.native)
+        // A single-pixel write leaves a 32-bit pixel's fourth byte as it was
+        // (a new surface's memory is not cleared): only colour bytes count.
+        EXPECT_EQ(stored & (c.bits == 32 ? 0xFFFFFFu : (1u << (8 * impl->bytesPerPixel)) - 1), c.native)
             << c.bits;
         uint32_t back = 0xDEAD, native = 0xDEAD;
         EXPECT_TRUE(impl->GetPixelRGB(2, 1, &back));
