@@ -7,7 +7,7 @@
 namespace {
 
 using namespace plugin_test;
-using bmp_test::FileSpec;
+using bmp_test::FileLayout;
 using bmp_test::MakeFile;
 
 TEST(BmpPlugin, ReadsEachLayoutInTheOutputFormat) {
@@ -15,7 +15,7 @@ TEST(BmpPlugin, ReadsEachLayoutInTheOutputFormat) {
     const auto* targetPalette = reinterpret_cast<const LOGPALETTE*>(target.data());
     const struct Case {
         const char* name;
-        FileSpec spec;
+        FileLayout layout;
         int32_t depth;              // reported by the plug-in
         int32_t outDepth;           // asked for
         const LOGPALETTE* palette;  // target at 8 bits (null: the picture's)
@@ -52,10 +52,10 @@ TEST(BmpPlugin, ReadsEachLayoutInTheOutputFormat) {
         SCOPED_TRACE(c.name);
         Opened opened;
         const Picture picture =
-            Read(plugin, MakeFile(c.spec), c.outDepth, c.palette, &opened, c.bottomUp);
+            Read(plugin, MakeFile(c.layout), c.outDepth, c.palette, &opened, c.bottomUp);
         ASSERT_EQ(opened.code, IMG_OK);
         EXPECT_EQ(opened.depth, c.depth);
-        EXPECT_EQ(opened.paletteBlock.empty(), c.spec.paletteEntries == 0);
+        EXPECT_EQ(opened.paletteBlock.empty(), c.layout.paletteEntries == 0);
         EXPECT_EQ(picture.pixels, c.rows);
     }
 }
@@ -65,7 +65,7 @@ TEST(BmpPlugin, OneAndFourBitPicturesReportTheirDepthAndAreNotDecoded) {
     ASSERT_NE(plugin.module(), nullptr);
     for (uint32_t bits : {1u, 4u}) {
         SCOPED_TRACE(bits);
-        FileSpec s;
+        FileLayout s;
         s.width = 5;
         s.bits = bits;
         s.paletteEntries = 1u << bits;
@@ -87,24 +87,24 @@ TEST(BmpPlugin, OneAndFourBitPicturesReportTheirDepthAndAreNotDecoded) {
 }
 
 TEST(BmpPlugin, HostileHeadersAreRefusedAtOpen) {
-    const FileSpec good{40, 3, 2, 8, 0, {}, 0, 256, std::vector<uint8_t>(8)};
+    const FileLayout good{40, 3, 2, 8, 0, {}, 0, 256, std::vector<uint8_t>(8)};
     const struct Case {
         const char* name;
-        void (*change)(FileSpec&);
+        void (*change)(FileLayout&);
     } cases[] = {
-        {"too wide", [](FileSpec& s) { s.width = 1 << 20; }},
-        {"too many pixels", [](FileSpec& s) { s.width = s.height = 20000; }},
-        {"pixels past the end", [](FileSpec& s) { s.pixelOffsetDelta = 0x10000; }},
-        {"pixels inside the header", [](FileSpec& s) { s.pixelOffsetDelta = -1000; }},
-        {"rows cut short", [](FileSpec& s) { s.pixels.resize(5); }},
-        {"palette larger than 8 bits index", [](FileSpec& s) { s.colorsUsed = 1000; }},
-        {"compressed", [](FileSpec& s) { s.compression = 1; }},
+        {"too wide", [](FileLayout& s) { s.width = 1 << 20; }},
+        {"too many pixels", [](FileLayout& s) { s.width = s.height = 20000; }},
+        {"pixels past the end", [](FileLayout& s) { s.pixelOffsetDelta = 0x10000; }},
+        {"pixels inside the header", [](FileLayout& s) { s.pixelOffsetDelta = -1000; }},
+        {"rows cut short", [](FileLayout& s) { s.pixels.resize(5); }},
+        {"palette larger than 8 bits index", [](FileLayout& s) { s.colorsUsed = 1000; }},
+        {"compressed", [](FileLayout& s) { s.compression = 1; }},
     };
     const Plugin plugin(L"bmp.ift");
     ASSERT_NE(plugin.module(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileSpec s = good;
+        FileLayout s = good;
         c.change(s);
         Opened opened;
         Read(plugin, MakeFile(s), 0, nullptr, &opened);

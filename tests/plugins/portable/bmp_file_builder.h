@@ -18,7 +18,7 @@ inline void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
 }
 
 // A bitmap file: headers, optional masks, palette, then the rows as given.
-struct FileSpec {
+struct FileLayout {
     uint32_t infoSize = 40;
     int32_t width = 3;
     int32_t height = 2;
@@ -32,7 +32,7 @@ struct FileSpec {
     uint32_t planes = 1;
 };
 
-inline std::vector<uint8_t> MakeFile(const FileSpec& s) {
+inline std::vector<uint8_t> MakeFile(const FileLayout& s) {
     const bool core = s.infoSize == 12;
     const size_t masksBehind = s.infoSize == 40 ? s.masks.size() * 4 : 0;
     const size_t entryBytes = core ? 3 : 4;

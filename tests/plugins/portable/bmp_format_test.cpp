@@ -14,7 +14,7 @@ namespace {
 using bmp::BitmapInfo;
 using bmp::HeaderError;
 using bmp::RowKind;
-using bmp_test::FileSpec;
+using bmp_test::FileLayout;
 using bmp_test::MakeFile;
 
 HeaderError Parse(const std::vector<uint8_t>& file, BitmapInfo& info) {
@@ -38,7 +38,7 @@ std::vector<std::vector<uint8_t>> DecodeRows(const std::vector<uint8_t>& file,
 TEST(BmpFormat, ReadsEveryLayoutIntoThePictureFormat) {
     const struct Case {
         const char* name;
-        FileSpec spec;
+        FileLayout layout;
         int32_t depth;
         RowKind kind;
         std::vector<uint8_t> top, bottom;  // decoded rows
@@ -76,21 +76,21 @@ TEST(BmpFormat, ReadsEveryLayoutIntoThePictureFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<uint8_t> file = MakeFile(c.spec);
+        const std::vector<uint8_t> file = MakeFile(c.layout);
         BitmapInfo info;
         ASSERT_EQ(Parse(file, info), HeaderError::None);
-        EXPECT_EQ(info.width, c.spec.width);
-        EXPECT_EQ(info.height, c.spec.height < 0 ? -c.spec.height : c.spec.height);
-        EXPECT_EQ(info.topDown, c.spec.height < 0);
+        EXPECT_EQ(info.width, c.layout.width);
+        EXPECT_EQ(info.height, c.layout.height < 0 ? -c.layout.height : c.layout.height);
+        EXPECT_EQ(info.topDown, c.layout.height < 0);
         EXPECT_EQ(info.pictureDepth, c.depth);
         EXPECT_EQ(info.kind, c.kind);
         const auto rows = DecodeRows(file, info);
         EXPECT_EQ(rows.front(), c.top);
         EXPECT_EQ(rows.back(), c.bottom);
         if (c.depth == 8) {
-            ASSERT_EQ(uint32_t(info.paletteCount), c.spec.paletteEntries);
+            ASSERT_EQ(uint32_t(info.paletteCount), c.layout.paletteEntries);
             const bmp::Rgb last = info.palette[info.paletteCount - 1];
-            const uint32_t i = c.spec.paletteEntries - 1;
+            const uint32_t i = c.layout.paletteEntries - 1;
             EXPECT_EQ(last.red, uint8_t(i));
             EXPECT_EQ(last.green, uint8_t(2 * i));
             EXPECT_EQ(last.blue, uint8_t(3 * i));
@@ -105,7 +105,7 @@ TEST(BmpFormat, OneAndFourBitPicturesReportTheirDepthAndPalette) {
     } cases[] = {{1, 2, 40, 4}, {4, 16, 40, 4}, {1, 2, 12, 4}, {4, 16, 12, 4}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << " bits, info header " << c.infoSize);
-        FileSpec s;
+        FileLayout s;
         s.infoSize = c.infoSize;
         s.width = 5;
         s.bits = c.bits;
@@ -122,65 +122,65 @@ TEST(BmpFormat, OneAndFourBitPicturesReportTheirDepthAndPalette) {
 }
 
 TEST(BmpFormat, HostileHeadersAreRefused) {
-    const FileSpec good{40, 3, 2, 8, 0, {}, 0, 256, std::vector<uint8_t>(8)};
+    const FileLayout good{40, 3, 2, 8, 0, {}, 0, 256, std::vector<uint8_t>(8)};
     BitmapInfo goodInfo;
     ASSERT_EQ(Parse(MakeFile(good), goodInfo), HeaderError::None);
     const struct Case {
         const char* name;
-        void (*change)(FileSpec&);
+        void (*change)(FileLayout&);
         HeaderError expected;
     } cases[] = {
-        {"unknown info header size", [](FileSpec& s) { s.infoSize = 44; }, HeaderError::NotBitmap},
-        {"two planes", [](FileSpec& s) { s.planes = 2; }, HeaderError::BadLayout},
-        {"zero width", [](FileSpec& s) { s.width = 0; }, HeaderError::BadLayout},
-        {"negative width", [](FileSpec& s) { s.width = -3; }, HeaderError::BadLayout},
-        {"zero height", [](FileSpec& s) { s.height = 0; }, HeaderError::BadLayout},
-        {"the most negative height", [](FileSpec& s) { s.height = INT32_MIN; },
+        {"unknown info header size", [](FileLayout& s) { s.infoSize = 44; }, HeaderError::NotBitmap},
+        {"two planes", [](FileLayout& s) { s.planes = 2; }, HeaderError::BadLayout},
+        {"zero width", [](FileLayout& s) { s.width = 0; }, HeaderError::BadLayout},
+        {"negative width", [](FileLayout& s) { s.width = -3; }, HeaderError::BadLayout},
+        {"zero height", [](FileLayout& s) { s.height = 0; }, HeaderError::BadLayout},
+        {"the most negative height", [](FileLayout& s) { s.height = INT32_MIN; },
          HeaderError::TooLarge},
-        {"width past the limit", [](FileSpec& s) { s.width = 40000; }, HeaderError::TooLarge},
-        {"too many pixels", [](FileSpec& s) { s.width = s.height = 30000; }, HeaderError::TooLarge},
-        {"more colours than 8 bits index", [](FileSpec& s) { s.colorsUsed = 257; },
+        {"width past the limit", [](FileLayout& s) { s.width = 40000; }, HeaderError::TooLarge},
+        {"too many pixels", [](FileLayout& s) { s.width = s.height = 30000; }, HeaderError::TooLarge},
+        {"more colours than 8 bits index", [](FileLayout& s) { s.colorsUsed = 257; },
          HeaderError::BadLayout},
         {"palette past the file",
-         [](FileSpec& s) {
+         [](FileLayout& s) {
              s.paletteEntries = 0;
              s.pixels.clear();
          },
          HeaderError::Truncated},
-        {"pixels inside the palette", [](FileSpec& s) { s.pixelOffsetDelta = -4; },
+        {"pixels inside the palette", [](FileLayout& s) { s.pixelOffsetDelta = -4; },
          HeaderError::BadLayout},
-        {"pixels past the end", [](FileSpec& s) { s.pixelOffsetDelta = 1; },
+        {"pixels past the end", [](FileLayout& s) { s.pixelOffsetDelta = 1; },
          HeaderError::Truncated},
-        {"offset far past the end", [](FileSpec& s) { s.pixelOffsetDelta = 0x7FFFFF00; },
+        {"offset far past the end", [](FileLayout& s) { s.pixelOffsetDelta = 0x7FFFFF00; },
          HeaderError::Truncated},
-        {"rows cut short", [](FileSpec& s) { s.pixels.resize(7); }, HeaderError::Truncated},
-        {"run-length compression", [](FileSpec& s) { s.compression = 1; },
+        {"rows cut short", [](FileLayout& s) { s.pixels.resize(7); }, HeaderError::Truncated},
+        {"run-length compression", [](FileLayout& s) { s.compression = 1; },
          HeaderError::Unsupported},
-        {"bit fields on 8 bits", [](FileSpec& s) { s.compression = 3; }, HeaderError::Unsupported},
-        {"2 bits a pixel", [](FileSpec& s) { s.bits = 2; }, HeaderError::Unsupported},
+        {"bit fields on 8 bits", [](FileLayout& s) { s.compression = 3; }, HeaderError::Unsupported},
+        {"2 bits a pixel", [](FileLayout& s) { s.bits = 2; }, HeaderError::Unsupported},
         {"32 bits in a core header",
-         [](FileSpec& s) {
+         [](FileLayout& s) {
              s.infoSize = 12;
              s.bits = 32;
              s.paletteEntries = 0;
          },
          HeaderError::Unsupported},
         {"masks with holes",
-         [](FileSpec& s) {
+         [](FileLayout& s) {
              s.bits = 32;
              s.compression = 3;
              s.masks = {0xF0F000, 0xF00, 0xF};
          },
          HeaderError::Unsupported},
         {"overlapping masks",
-         [](FileSpec& s) {
+         [](FileLayout& s) {
              s.bits = 32;
              s.compression = 3;
              s.masks = {0xFF00, 0xFF0, 0xF};
          },
          HeaderError::Unsupported},
         {"16-bit masks beyond 16 bits",
-         [](FileSpec& s) {
+         [](FileLayout& s) {
              s.bits = 16;
              s.compression = 3;
              s.masks = {0xF0000, 0xF0, 0xF};
@@ -189,7 +189,7 @@ TEST(BmpFormat, HostileHeadersAreRefused) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FileSpec s = good;
+        FileLayout s = good;
         c.change(s);
         BitmapInfo info;
         EXPECT_EQ(Parse(MakeFile(s), info), c.expected);
@@ -200,7 +200,7 @@ TEST(BmpFormat, HostileHeadersAreRefused) {
     EXPECT_EQ(bmp::ParseHeader(file.data(), 17, 17, info), HeaderError::Truncated);
     EXPECT_EQ(bmp::ParseHeader(file.data(), 40, file.size(), info), HeaderError::Truncated);
     // Bit fields whose masks would lie past the bytes given.
-    FileSpec masked = good;
+    FileLayout masked = good;
     masked.bits = 32;
     masked.compression = 3;
     masked.masks = {0xFF0000, 0xFF00, 0xFF};
