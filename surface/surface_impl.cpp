@@ -389,24 +389,7 @@ BOOL cSurfaceImplementation::FillRectRGB(int32_t x, int32_t y, int32_t w, int32_
     if (bitsPerPixel != 15 && bitsPerPixel != 16 && bitsPerPixel != 24 && bitsPerPixel != 32) return 0;
     return FillWith(this, depthIndex, x, y, w, h, rgb);
 }
-BOOL cSurfaceImplementation::TextOutW(const wchar_t*, int32_t, int32_t, int32_t, uint32_t, RECT*,
-                                      uint32_t, HFONT, int32_t, int32_t, InkParameter, uint32_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::TextOutA(const char*, int32_t, int32_t, int32_t, uint32_t, RECT*,
-                                      uint32_t, HFONT, int32_t, int32_t, InkParameter, uint32_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::DrawTextW(const wchar_t*, int32_t, RECT*, uint32_t, uint32_t, HFONT,
-                                       int32_t, int32_t, InkParameter, uint32_t, int32_t, int32_t,
-                                       int32_t) {
-    return 0;
-}
-BOOL cSurfaceImplementation::DrawTextA(const char*, int32_t, RECT*, uint32_t, uint32_t, HFONT,
-                                       int32_t, int32_t, InkParameter, uint32_t, int32_t, int32_t,
-                                       int32_t) {
-    return 0;
-}
+// The text members are the text layer's.
 
 // ---- palette and colour ----
 
