@@ -200,6 +200,93 @@ BOOL DrawBoxShape(cSurface& target, Kind kind, const Box& box, CFillData* fill, 
     return drawn ? 1 : 0;
 }
 
+// Rectangles on surfaces of display driver 7: the interior and the four
+// border bands go through the fills' extended painting, which the driver's
+// surfaces carry out themselves. Without an ink effect they paint straight
+// onto the target; with one, into a single temporary (the driver's own kind
+// when it has one) that is then blitted with the effect.
+class DriverRectangle {
+public:
+    DriverRectangle(cSurface& target, const Box& visible, const Box& box, int32_t width)
+        : target_(target), v_(visible), offX_(box.left - visible.left),
+          offY_(box.top - visible.top), w_(visible.right - visible.left),
+          h_(visible.bottom - visible.top), bw_(std::min<int64_t>(std::max(width, 0), w_)),
+          bh_(std::min<int64_t>(std::max(width, 0), h_)) {}
+
+    void Draw(CFillData* fill, CFillData* outline, int32_t driverArgument, const BlitChoice& blit) {
+        if ((uint32_t(blit.effect) & INK_CODE_MASK) == INK_NONE) {
+            const uint32_t coefficient =
+                (uint32_t(blit.effect) & INK_ALPHA_PARAM) ? uint32_t(blit.parameter)
+                                                          : FILL_NO_COEFFICIENT;
+            PaintOnto(&target_, fill, outline, driverArgument, coefficient);
+            return;
+        }
+        cSurface temporary;
+        if (!MakeTemporary(temporary)) return;
+        temporary.BeginRender(1, 0);
+        PaintInto(&temporary, fill, outline);
+        temporary.EndRender();
+        temporary.BlitAt(target_, quarls::SaturatedCoordinate(v_.left),
+                         quarls::SaturatedCoordinate(v_.top), driverArgument, blit.effect,
+                         blit.parameter, 0);
+    }
+
+private:
+    // The left and right bands, between the top and bottom ones; none when
+    // those already meet.
+    bool SideBands() const { return bw_ != 0 && h_ > 2 * bh_; }
+
+    static void Paint(CFillData* fill, cSurface* on, int64_t originX, int64_t originY, int64_t x1,
+                      int64_t y1, int64_t x2, int64_t y2, int32_t arg1, uint32_t coefficient) {
+        FillOrigin origin(fill, originX, originY);
+        fill->PaintRectEx(on, quarls::SaturatedCoordinate(x1), quarls::SaturatedCoordinate(y1),
+                          quarls::SaturatedCoordinate(x2), quarls::SaturatedCoordinate(y2), arg1,
+                          coefficient, 0);
+    }
+
+    // Straight onto the target, in its coordinates.
+    void PaintOnto(cSurface* on, CFillData* fill, CFillData* outline, int32_t arg1,
+                   uint32_t coefficient) {
+        const int64_t l = v_.left, t = v_.top, r = v_.right, b = v_.bottom;
+        if (fill) Paint(fill, on, -l, -t, l, t, r, b, arg1, coefficient);
+        if (!outline || bh_ == 0) return;
+        Paint(outline, on, -l, -t, l, t, r, t + bh_, arg1, coefficient);
+        Paint(outline, on, -l, -(b + bh_), l, b - bh_, r, b, arg1, coefficient);
+        if (!SideBands()) return;
+        Paint(outline, on, -l, -t, l, t + bh_, l + bw_, b - bh_, arg1, coefficient);
+        Paint(outline, on, -(r + bw_), -t, r - bw_, t + bh_, r, b - bh_, arg1, coefficient);
+    }
+
+    // Into the temporary, which covers the visible part.
+    void PaintInto(cSurface* on, CFillData* fill, CFillData* outline) {
+        const int64_t W = w_, H = h_;
+        if (fill) Paint(fill, on, -offX_, -offY_, 0, 0, W, H, 0, FILL_NO_COEFFICIENT);
+        if (!outline || bh_ == 0) return;
+        Paint(outline, on, -offX_, -offY_, 0, 0, W, bh_, 0, FILL_NO_COEFFICIENT);
+        Paint(outline, on, -offX_, H - bh_ - offY_, 0, H - bh_, W, H, 0, FILL_NO_COEFFICIENT);
+        if (!SideBands()) return;
+        Paint(outline, on, -offX_, -offY_, 0, bh_, bw_, H - bh_, 0, FILL_NO_COEFFICIENT);
+        Paint(outline, on, W - bw_ - offX_, -offY_, W - bw_, bh_, W, H - bh_, 0,
+              FILL_NO_COEFFICIENT);
+    }
+
+    // Driver 7's type-5 prototype when it is there with a depth, else a DIB
+    // section of the target's depth.
+    bool MakeTemporary(cSurface& temporary) {
+        cSurface* prototype = nullptr;
+        cSurface::GetSurfacePrototype(&prototype, target_.GetDepth(), SURFACE_TYPE_DRIVER_5, 7);
+        if (!prototype || !prototype->IsValid() || prototype->GetDriver() != 7 ||
+            prototype->GetDepth() == 0)
+            cSurface::GetSurfacePrototype(&prototype, target_.GetDepth(), SURFACE_TYPE_DIB_SECTION,
+                                          0);
+        return prototype && temporary.Create(int32_t(w_), int32_t(h_), *prototype) != nullptr;
+    }
+
+    cSurface& target_;
+    Box v_;
+    int64_t offX_, offY_, w_, h_, bw_, bh_;
+};
+
 }  // namespace
 
 BOOL cSurface::DrawEllipseWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CFillData* fill,
@@ -225,8 +312,18 @@ void cSurface::FillEllipseWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, C
 }
 
 BOOL cSurface::DrawRectangleWith(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CFillData* fill,
-                                 int32_t width, CFillData* outline, uint32_t flags, int32_t,
-                                 int32_t effect, InkParameter parameter, BOOL filled) {
+                                 int32_t width, CFillData* outline, uint32_t flags,
+                                 int32_t driverArgument, int32_t effect, InkParameter parameter,
+                                 BOOL filled) {
+    if (GetDriver() == 7) {
+        const Box box = Normalised(x1, y1, x2, y2);
+        Box visible;
+        if (!VisiblePart(*this, box, &visible)) return 0;
+        DriverRectangle(*this, visible, box, width)
+            .Draw(filled ? fill : nullptr, width != 0 ? outline : nullptr, driverArgument,
+                  BlitChoice{flags, effect, parameter});
+        return 1;
+    }
     return DrawBoxShape(*this, Kind::kRectangle, Normalised(x1, y1, x2, y2), fill, width, outline,
                         filled != 0, BlitChoice{flags, effect, parameter});
 }
