@@ -14,6 +14,7 @@
 #include "sprites/redraw.h"
 #include "surface/surface.h"
 #include "tests/frame/frame_fixture.h"
+#include "tests/support/recording_surface.h"
 #include "tests/support/library_fixture.h"
 
 // RECT lives in the global namespace: its comparisons go there too.
@@ -267,6 +268,56 @@ TEST_F(FrameDrawing, NullFramesAndMissingArgumentsDoNothing) {
     EXPECT_EQ(CopyFrameToScreen(nullptr), 0);
     EXPECT_TRUE(Updates().empty());
     EXPECT_EQ(Changed(), (RECT{0, 0, 0, 0}));
+}
+
+// A driver screen surface draws rectangles and lines itself (the handle's
+// bands and the driver's lines) and is presented whole: nothing is recorded.
+class DriverScreen : public RecordingSurface {
+public:
+    explicit DriverScreen(std::vector<std::string>* log) : RecordingSurface(log, 21, kW, kH) {
+        bitsPerPixel = 32;
+    }
+    BOOL CanDrawLine() override { return 1; }
+    BOOL DrawLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t width,
+                  uint32_t colour) override {
+        lines.push_back({x1, y1, x2, y2, width, int32_t(colour)});
+        return 1;
+    }
+    std::vector<std::vector<int32_t>> lines;
+};
+
+TEST_F(FrameDrawing, DriverScreensDrawThemselves) {
+    std::vector<std::string> log;
+    auto* screen = new DriverScreen(&log);
+    cSurface* handle = cSurface::NewSurface();
+    cSurface::SetImplementation(*handle, screen);
+    ASSERT_EQ(handle->GetType(), SURFACE_TYPE_DRIVER_SCREEN);
+    cSurface* dib = frame->frameSurface;  // put back for the teardown
+    ASSERT_EQ(AttachFrameSurface(frame, handle), 1);
+    ResetUpdateList(frame);
+    SetFramePen(frame, RGB(9, 8, 7), PS_SOLID, 3);
+    log.clear();
+
+    const RECT rect = {10, 20, 40, 50};
+    EXPECT_TRUE(DrawFrameRect(frame, &rect));
+    // The outline as four bands of the pen's width in the pen colour.
+    const uint32_t pen = RGB(9, 8, 7);
+    auto band = [&](int x, int y, int w, int h) {
+        return "FillRectRGB " + std::to_string(x) + "," + std::to_string(y) + "," +
+               std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(pen);
+    };
+    for (const std::string& b : {band(10, 20, 30, 3), band(10, 20, 3, 30), band(10, 47, 30, 3),
+                                 band(37, 20, 3, 30)})
+        EXPECT_NE(std::find(log.begin(), log.end(), b), log.end()) << b;
+
+    const POINT points[] = {{1, 2}, {30, 4}, {5, 60}};
+    DrawFramePolyline(frame, points, 2);
+    EXPECT_EQ(screen->lines, (std::vector<std::vector<int32_t>>{{1, 2, 30, 4, 3, int32_t(pen)},
+                                                                {30, 4, 5, 60, 3, int32_t(pen)}}));
+    EXPECT_TRUE(Updates().empty());
+    DetachFrameSurface(frame);
+    cSurface::DeleteSurface(handle);
+    AttachFrameSurface(frame, dib);
 }
 
 }  // namespace
