@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/scalar_delete.h"
 #include "filters/filter_mgr.h"
 #include "filters/image_files.h"
 #include "filters/image_io.h"
@@ -218,6 +219,62 @@ TEST_F(ImageFiles, ResizingKeepsTheSurfaceType) {
     ASSERT_TRUE(LoadImageFile(manager_, Path(L"big.bmp").c_str(), &surface, nullptr, 0));
     EXPECT_EQ(surface.GetType(), SURFACE_TYPE_DIB_SECTION);
     ExpectSamePixels(surface, picture);
+}
+
+// A surface of display driver 5 (type 5) without pixels of its own: it
+// takes blits and keeps what they bring.
+class DriverImage : public cSurfaceImplementation {
+public:
+    DriverImage(int32_t w, int32_t h) {
+        width = w;
+        height = h;
+        clipRight = w;
+        clipBottom = h;
+        bitsPerPixel = 24;
+    }
+    cSurfaceImplementation* ScalarDeletingDestructor(uint32_t f) override {
+        return quarls::ScalarDelete(this, f);
+    }
+    cSurfaceImplementation* CreateCompatible(int32_t, int32_t) override { return nullptr; }
+    int32_t GetKind() override { return 10; }
+    BOOL AcceptsBlit() override { return 1; }
+    BOOL ReceiveBlit(cSurfaceImplementation* source, int32_t dx, int32_t dy, int32_t sx,
+                     int32_t sy, int32_t w, int32_t h, int32_t, int32_t, InkParameter,
+                     uint32_t) override {
+        ++blits;
+        received.assign(size_t(width) * height, 0);
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                uint32_t rgb = 0;
+                source->GetPixelRGB(sx + x, sy + y, &rgb);
+                received[size_t(dy + y) * width + dx + x] = rgb & 0xFFFFFF;
+            }
+        return 1;
+    }
+    int blits = 0;
+    std::vector<uint32_t> received;
+};
+
+TEST_F(ImageFiles, DriverSurfacesAreFilledThroughAPlainSurface) {
+    cSurface picture;
+    ASSERT_TRUE(Make(picture, 24, 6, 4));
+    std::mt19937 random(5);
+    FillExact(picture, random);
+    ASSERT_TRUE(SaveImageFile(manager_, Path(L"d.bmp").c_str(), &picture, 0));
+
+    cSurface surface;
+    auto* driver = new DriverImage(6, 4);
+    cSurface::SetImplementation(surface, driver);
+    ASSERT_EQ(surface.GetType(), SURFACE_TYPE_DRIVER_5);
+    ASSERT_TRUE(LoadImageFile(manager_, Path(L"d.bmp").c_str(), &surface, nullptr,
+                              LOAD_TOP_LEFT_KEY));
+    EXPECT_EQ(surface.impl, driver);  // the driver's surface itself, not a replacement
+    EXPECT_EQ(driver->blits, 1);
+    std::vector<uint32_t> expected;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 6; ++x) expected.push_back(Pixel(picture, x, y));
+    EXPECT_EQ(driver->received, expected);
+    EXPECT_EQ(surface.GetTransparentColor() & 0xFFFFFF, Pixel(picture, 0, 0));
 }
 
 TEST_F(ImageFiles, TransparentColourFromTheFilterThePixelOrKept) {
