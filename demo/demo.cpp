@@ -188,10 +188,12 @@ void ShowThroughFrame(cSurface& canvas, const char* outputFolder) {
     HDC dc = GetDC(window);
     const COLORREF corner = GetPixel(dc, w - 1, h - 1);
     ReleaseDC(window, dc);
+    // The frame shows its own surface: the scene with the sprites, shapes
+    // and text drawn on it.
     uint32_t expected = 0;
-    canvas.impl->GetPixelRGB(w - 1, h - 1, &expected);
+    if (made) scene->impl->GetPixelRGB(w - 1, h - 1, &expected);
     std::printf("Frame: application (library version %d, display mode %d), sprite frame %ldx%ld "
-                "showing the scene: %s (corner pixel %06X, scene %06X)\n",
+                "showing its surface: %s (corner pixel %06X, surface %06X)\n",
                 static_cast<int>(GetLibraryVersion()), static_cast<int>(mode),
                 static_cast<long>(client.right), static_cast<long>(client.bottom),
                 made && corner == expected ? "yes" : "FAILED", static_cast<unsigned>(corner),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/frame_text.h"
 #include "images/bank_images.h"
 #include "sprites/collision_masks.h"
 #include "sprites/redraw.h"
@@ -97,8 +98,8 @@ struct Ball {
 // The balls bounce off the frame's edges, off a background mask (a floor
 // and the bar's mask stamped in the middle) and off each other: a trial
 // move that touches something turns the velocity round.
-void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, int* background,
-            int* sprites) {
+void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, const FrameText& text,
+            int* background, int* sprites, int* scoresDrawn) {
     const int32_t w = frame->width, h = frame->height;
     SetFineCollisions(frame, 1);
     CreateBackgroundMask(frame, 0, 0, 1);
@@ -109,6 +110,7 @@ void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, int* bac
                            1, 0, 0, 0);
         SetSpriteDetectable(nullptr, b.sprite, 1);
     }
+    int shownScore = -1;
     for (int tick = 0; tick < kTicks; ++tick) {
         for (Ball& b : balls) {
             const int32_t x = b.sprite->displayed.x, y = b.sprite->displayed.y;
@@ -131,6 +133,10 @@ void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, int* bac
         EraseSprites(frame);
         CommitSprites(frame);
         DrawSprites(frame);
+        // The score sits on the floor, where no ball goes.
+        const int score = *background + *sprites;
+        if (score != shownScore && DrawScore(frame, text, score)) ++*scoresDrawn;
+        shownScore = score;
         PresentFrame(frame);
         Pump();
         Sleep(5);
@@ -146,6 +152,8 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
         std::printf("  %-58s %s\n", what, ok ? "yes" : "FAILED");
         failed += ok ? 0 : 1;
     };
+    FrameText text;
+    failed += DecorateFrame(app, frame, &text);
     const int32_t red = AddBall(app, 40, 0x3030E0), green = AddBall(app, 28, 0x30C030);
     const int32_t blue = AddBall(app, 20, 0xE06020), bar = AddBar(app, 60, 12, 0x20C0E0);
     SpriteRecord* made[] = {
@@ -156,10 +164,12 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
         CreateSprite(frame, 200, 90, uint32_t(bar), 0, 0, 0, kStatic, 5),
         CreateOwnerDrawnSprite(frame, 100, 100, 140, 130, 3, 0, 0, 0, 6, DrawNothing),
     };
-    for (SpriteRecord* s : made) failed += s ? 0 : 1;
-    if (failed) {
-        std::printf("  sprites could not be created: %d FAILED\n", failed);
-        return failed;
+    int missing = 0;
+    for (SpriteRecord* s : made) missing += s ? 0 : 1;
+    if (missing) {
+        std::printf("  sprites could not be created: %d FAILED\n", missing);
+        ReleaseFrameText(app, &text);
+        return failed + missing;
     }
     SpriteToBack(frame, made[1]);
     ListSprites(frame);
@@ -197,17 +207,19 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
     std::vector<Ball> balls{{made[0], uint32_t(red), 3, 4}, {made[1], uint32_t(green), -4, 3}};
     SetSpriteLayer(frame, made[3], 1);
     balls.push_back({made[3], uint32_t(blue), 5, 4});
-    int backgroundHits = 0, spriteHits = 0;
-    Bounce(frame, balls, uint32_t(bar), &backgroundHits, &spriteHits);
+    int backgroundHits = 0, spriteHits = 0, scoresDrawn = 0;
+    Bounce(frame, balls, uint32_t(bar), text, &backgroundHits, &spriteHits, &scoresDrawn);
     std::printf("  %d ticks of bouncing: %d bounces off the background mask, %d off sprites\n",
                 kTicks, backgroundHits, spriteHits);
     report("the balls bounced off the background mask", backgroundHits > 0);
+    report("the score was drawn on the frame each time it changed", scoresDrawn > 1);
 
     if (outputFolder) {
         const std::string path = std::string(outputFolder) + "\\frame.bmp";
         cSurface* surface = frame->frameSurface;
         report(("frame saved as " + path).c_str(), surface && surface->SaveBMPFile(path.c_str(), 0));
     }
+    ReleaseFrameText(app, &text);
     return failed;
 }
 
