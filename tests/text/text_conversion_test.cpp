@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/text_settings.cpp"
+#include "fonts/create_font.cpp"
 #include "io/file_functions.h"
 #include "text/text_conversion.cpp"
 
@@ -161,6 +162,30 @@ TEST_F(TextLayer, FontRecordsRoundTrip) {
     EXPECT_EQ(wide.lfFaceName[LF_FACESIZE - 1], 0);
     FontToWide(nullptr, &ansi);
     FontToAnsi(&back, nullptr);
+}
+
+// Fonts made from a wide description come out the same through the ANSI
+// system function, face names outside ASCII included.
+TEST_F(TextLayer, FontsMadeWithEitherSystemFunction) {
+    LOGFONTW wanted{};
+    wanted.lfHeight = -13;
+    wanted.lfWeight = FW_BOLD;
+    wanted.lfItalic = 1;
+    wanted.lfCharSet = ANSI_CHARSET;
+    wcscpy(wanted.lfFaceName, L"Caf\u00e9 Sans");
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide);
+        quarls::SetUsesWideApi(wide);
+        HFONT font = quarls::CreateFontOf(wanted);
+        ASSERT_NE(font, nullptr);
+        LOGFONTW made{};
+        ASSERT_EQ(GetObjectW(font, sizeof(made), &made), int(sizeof(made)));
+        EXPECT_EQ(made.lfHeight, -13);
+        EXPECT_EQ(made.lfWeight, FW_BOLD);
+        EXPECT_EQ(made.lfItalic, 1);
+        EXPECT_STREQ(made.lfFaceName, L"Caf\u00e9 Sans");
+        DeleteObject(font);
+    }
 }
 
 }  // namespace
