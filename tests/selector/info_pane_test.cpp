@@ -10,7 +10,6 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <cwctype>
 #include <string>
@@ -107,33 +106,9 @@ protected:
         return Notify(CDN_SELCHANGE);
     }
 
-    // A confirmation, with the message box it shows (text and owner)
-    // dismissed by a helper thread; none waits more than a few seconds.
-    struct Confirmation {
-        LRESULT result;
-        std::wstring messageBox;
-        HWND owner;
-    };
-    Confirmation Confirm() {
-        Confirmation out{-1, L"", nullptr};
-        const DWORD thread = GetCurrentThreadId();
-        std::atomic<bool> done{false};
-        {
-            test_threads::Thread watch([&] {
-                for (const DWORD start = GetTickCount(); !done && GetTickCount() - start < 10000;
-                     Sleep(20)) {
-                    if (HWND box = selector_test::FindDialog(thread, nullptr)) {
-                        out.messageBox = selector_test::MessageText(box);
-                        out.owner = GetWindow(box, GW_OWNER);
-                        PostMessageW(box, WM_COMMAND, IDOK, 0);
-                        return;
-                    }
-                }
-            });
-            out.result = Notify(CDN_FILEOK);
-            done = true;
-        }
-        return out;
+    // A confirmation, with the message box it shows dismissed.
+    selector_test::Confirmation Confirm() {
+        return selector_test::ConfirmDismissingBoxes([&] { return Notify(CDN_FILEOK); });
     }
 
     std::wstring Text(int control) {
@@ -182,7 +157,7 @@ TEST_F(Pane, ReadableFileFillsTheFieldsAndMakesAPreview) {
         EXPECT_EQ(rgb & 0xFFFFFF, RGB(200, 20, 10)) << x << "," << y;
     }
     // Confirming it records the filter that read it.
-    const Confirmation confirmed = Confirm();
+    const selector_test::Confirmation confirmed = Confirm();
     EXPECT_EQ(confirmed.result, 0);
     EXPECT_EQ(confirmed.messageBox, L"");
     EXPECT_EQ(context_.filterId, kBmpID);
@@ -200,7 +175,7 @@ TEST_F(Pane, NoFileLeavesTheFieldsEmptyWithoutPreview) {
         Select(path);
         EXPECT_EQ(Fields(), (std::vector<std::wstring>(5, L""))) << path;
         EXPECT_EQ(context_.preview, nullptr) << path;
-        const Confirmation confirmed = Confirm();
+        const selector_test::Confirmation confirmed = Confirm();
         EXPECT_EQ(confirmed.result, 0) << path << ": accepted unchanged";
         EXPECT_EQ(confirmed.messageBox, L"") << path;
         EXPECT_EQ(context_.filterId, 77u) << path;
@@ -217,7 +192,7 @@ TEST_F(Pane, UnreadableFileShowsUnknownFormatAndIsRefused) {
     EXPECT_EQ(context_.preview, nullptr);
 
     // The confirmation shows a message box owned by the pane, then refuses.
-    const Confirmation refused = Confirm();
+    const selector_test::Confirmation refused = Confirm();
     EXPECT_EQ(refused.messageBox, L"Unknown format");
     EXPECT_EQ(refused.owner, parent_) << "the pane's top-level window";
     EXPECT_EQ(refused.result, 1);
@@ -277,7 +252,7 @@ TEST_F(Pane, WithoutContextNotificationsDoNothing) {
     fake_.path = Path(L"junk.bmp");
     EXPECT_EQ(Notify(CDN_SELCHANGE), 0);
     EXPECT_EQ(Text(PANE_FORMAT), L"...");
-    const Confirmation confirmed = Confirm();
+    const selector_test::Confirmation confirmed = Confirm();
     EXPECT_EQ(confirmed.result, 0) << "accepted";
     EXPECT_EQ(confirmed.messageBox, L"");
     record_.nFilterIndex = 1;

@@ -9,6 +9,7 @@
 #include <commdlg.h>
 #include <dlgs.h>
 
+#include <atomic>
 #include <cwchar>
 #include <functional>
 #include <initializer_list>
@@ -175,6 +176,38 @@ inline std::wstring MessageText(HWND box) {
         },
         reinterpret_cast<LPARAM>(&text));
     return text;
+}
+
+// What a confirmation answered, with the text and owner of the message box
+// it showed (empty and null when none).
+struct Confirmation {
+    LRESULT result;
+    std::wstring messageBox;
+    HWND owner;
+};
+
+// Runs `confirm` on this thread while a helper thread dismisses the first
+// message box it shows; none waits more than a few seconds.
+inline Confirmation ConfirmDismissingBoxes(const std::function<LRESULT()>& confirm) {
+    Confirmation out{-1, L"", nullptr};
+    const DWORD thread = GetCurrentThreadId();
+    std::atomic<bool> done{false};
+    {
+        test_threads::Thread watch([&] {
+            for (const DWORD start = GetTickCount(); !done && GetTickCount() - start < 10000;
+                 Sleep(20)) {
+                if (HWND box = FindDialog(thread, nullptr)) {
+                    out.messageBox = MessageText(box);
+                    out.owner = GetWindow(box, GW_OWNER);
+                    PostMessageW(box, WM_COMMAND, IDOK, 0);
+                    return;
+                }
+            }
+        });
+        out.result = confirm();
+        done = true;
+    }
+    return out;
 }
 
 // Waits for `found` to give a window, polling until the deadline; null when

@@ -9,7 +9,6 @@
 
 #include <commdlg.h>
 
-#include <atomic>
 #include <string>
 #include <vector>
 
@@ -118,28 +117,9 @@ protected:
         }
         return out;
     }
-    // A confirmation, with the text of the message box it shows dismissed
-    // by a helper thread.
-    std::pair<LRESULT, std::wstring> Confirm() {
-        std::wstring shown;
-        const DWORD thread = GetCurrentThreadId();
-        std::atomic<bool> done{false};
-        LRESULT result = -1;
-        {
-            test_threads::Thread watch([&] {
-                for (const DWORD start = GetTickCount(); !done && GetTickCount() - start < 10000;
-                     Sleep(20)) {
-                    if (HWND box = selector_test::FindDialog(thread, nullptr)) {
-                        shown = selector_test::MessageText(box);
-                        PostMessageW(box, WM_COMMAND, IDOK, 0);
-                        return;
-                    }
-                }
-            });
-            result = Notify(CDN_FILEOK);
-            done = true;
-        }
-        return {result, shown};
+    // A confirmation, with the message box it shows dismissed.
+    selector_test::Confirmation Confirm() {
+        return selector_test::ConfirmDismissingBoxes([&] { return Notify(CDN_FILEOK); });
     }
 
     AnsiDialog dialog_;
@@ -157,8 +137,8 @@ TEST_F(AnsiPane, AnsiPathsFillTheFieldsAndAreConfirmed) {
     ASSERT_NE(context_.preview, nullptr);
     EXPECT_EQ(context_.preview->GetWidth(), 12);
     const auto confirmed = Confirm();
-    EXPECT_EQ(confirmed.first, 0);
-    EXPECT_EQ(confirmed.second, L"");
+    EXPECT_EQ(confirmed.result, 0);
+    EXPECT_EQ(confirmed.messageBox, L"");
     EXPECT_EQ(context_.filterId, kBmpID);
 }
 
@@ -169,8 +149,8 @@ TEST_F(AnsiPane, UnreadableFilesAreRefusedThroughTheAnsiMessageBox) {
     Select(Path(L"d\u00e9j\u00e0.bmp"));
     EXPECT_EQ(Fields()[0], L"Unknown format");
     const auto refused = Confirm();
-    EXPECT_EQ(refused.first, 1);
-    EXPECT_EQ(refused.second, L"Unknown format");
+    EXPECT_EQ(refused.result, 1);
+    EXPECT_EQ(refused.messageBox, L"Unknown format");
 }
 
 TEST_F(AnsiPane, DefaultExtensionsAreSentInAnsi) {
