@@ -108,37 +108,41 @@ struct EightPixels<3> {
 };
 
 // 24 and 32 bits into 15 and 16: the top bits of each byte, sixteen pixels
-// a step, then eight; a pixel that is not black never becomes 0.
+// a step, then eight; a pixel that is not black never becomes 0. Words are
+// written as they come and only noted when 0; such a stretch (near-black
+// pixels are rare) is then gone over again with the rule applied.
 template <class S, class D>
 void NarrowRow(uint8_t* dest, const uint8_t* src, int32_t count, const PaletteContext& c) {
     using Eight = EightPixels<S::kBytes>;
     constexpr int kStep = 8 * S::kBytes;
     const __m128i zero = _mm_setzero_si128();
-    // Rarely a word is 0: there a pixel that is not black gets 1.
-    auto keepNonBlack = [&](__m128i words, __m128i wordZero, const uint8_t* from) {
-        return _mm_or_si128(words,
-                            _mm_srli_epi16(_mm_andnot_si128(Eight::Black(from), wordZero), 15));
-    };
+    const int32_t whole = count & ~7;
+    __m128i zeros = zero;
     int32_t i = 0;
-    for (; i + 16 <= count; i += 16, src += 2 * kStep, dest += 32) {
-        __m128i w0 = Eight::template Words<D::kBits>(src);
-        __m128i w1 = Eight::template Words<D::kBits>(src + kStep);
-        const __m128i zero0 = _mm_cmpeq_epi16(w0, zero), zero1 = _mm_cmpeq_epi16(w1, zero);
-        if (_mm_movemask_epi8(_mm_or_si128(zero0, zero1))) {
-            w0 = keepNonBlack(w0, zero0, src);
-            w1 = keepNonBlack(w1, zero1, src + kStep);
+    for (; i + 16 <= whole; i += 16) {
+        const __m128i w0 = Eight::template Words<D::kBits>(src + i * S::kBytes);
+        const __m128i w1 = Eight::template Words<D::kBits>(src + i * S::kBytes + kStep);
+        zeros = _mm_or_si128(zeros, _mm_or_si128(_mm_cmpeq_epi16(w0, zero), _mm_cmpeq_epi16(w1, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 2 * i), w0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 2 * i + 16), w1);
+    }
+    if (i < whole) {
+        const __m128i w = Eight::template Words<D::kBits>(src + i * S::kBytes);
+        zeros = _mm_or_si128(zeros, _mm_cmpeq_epi16(w, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 2 * i), w);
+    }
+    if (_mm_movemask_epi8(zeros)) {
+        for (int32_t k = 0; k < whole; k += 8) {
+            const uint8_t* from = src + k * S::kBytes;
+            uint8_t* to = dest + 2 * k;
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to));
+            const __m128i wordZero = _mm_cmpeq_epi16(w, zero);
+            if (!_mm_movemask_epi8(wordZero)) continue;
+            const __m128i kept = _mm_srli_epi16(_mm_andnot_si128(Eight::Black(from), wordZero), 15);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_or_si128(w, kept));
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), w0);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + 16), w1);
     }
-    if (i + 8 <= count) {
-        __m128i w = Eight::template Words<D::kBits>(src);
-        const __m128i wordZero = _mm_cmpeq_epi16(w, zero);
-        if (_mm_movemask_epi8(wordZero)) w = keepNonBlack(w, wordZero, src);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dest), w);
-        i += 8, src += kStep, dest += 16;
-    }
-    ConvertRow<S, D>(dest, src, count - i, c);
+    ConvertRow<S, D>(dest + 2 * whole, src + whole * S::kBytes, count - whole, c);
 }
 #else
 template <class S, class D>

@@ -13,7 +13,7 @@
 namespace quarls {
 
 // The context's entries are the 8-bit source's palette; its match palette is
-// the 8-bit destination's.
+// the 8-bit destination's. Source and destination rows do not overlap.
 typedef void (*RowConverter)(uint8_t* dest, const uint8_t* src, int32_t count,
                              const PaletteContext& context);
 
