@@ -125,6 +125,8 @@ virtual_desktop_tests frame_tests 'FrameFullScreen*'
 display_depth_tests 8 -frame-8-bit 'AppPalette.*' frame_tests
 # Bank images on an 8-bit display: colour tables of packed DIBs, palettes.
 display_depth_tests 8 -images-8-bit '*' images_tests
+# The image selector's preview on an 8-bit display: its palette realised.
+display_depth_tests 8 -selector-8-bit 'Pane.Paletted*' selector_tests
 
 echo "== i686 product suite under emulation"
 log="$build/logs/i686.log"

@@ -351,6 +351,44 @@ TEST_F(Pane, PaintsThePreviewFittedAndFramedInItsBox) {
     ReleaseDC(pane_, screen);
 }
 
+// On a display of 8 bits or fewer the pane realises the preview's palette
+// in the foreground: its unusual colours reach the system palette. Runs in
+// the 8-bit display pass.
+TEST_F(Pane, PalettedDisplaysRealiseThePreviewsPalette) {
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, PLANES) * GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    if (bits > 8) GTEST_SKIP() << "needs an 8-bit display";
+    MakePane(nullptr, 1);
+    HWND box = GetDlgItem(pane_, PANE_PREVIEW_BOX);
+    SetWindowPos(box, nullptr, 30, 40, 120, 90, SWP_NOZORDER);
+    ShowWindow(box, SW_HIDE);
+    context_.preview = cSurface::NewSurface();
+    cSurface* prototype = nullptr;
+    cSurface::GetSurfacePrototype(&prototype, 8, SURFACE_TYPE_DIB_SECTION, 0);
+    ASSERT_NE(prototype, nullptr);
+    ASSERT_NE(context_.preview->Create(60, 40, *prototype), nullptr);
+    std::vector<uint8_t> bytes(sizeof(LOGPALETTE) + 255 * sizeof(PALETTEENTRY));
+    auto* logical = reinterpret_cast<LOGPALETTE*>(bytes.data());
+    logical->palVersion = 0x300;
+    logical->palNumEntries = 256;
+    for (int i = 0; i < 256; ++i)
+        logical->palPalEntry[i] = {BYTE(i), BYTE(255 - i), BYTE(i ^ 0x5A), 0};
+    context_.preview->SetPaletteFromLogPalette(logical, FALSE);
+    context_.preview->Fill(RGB(100, 155, 100 ^ 0x5A));
+    InvalidateRect(pane_, nullptr, TRUE);
+    UpdateWindow(pane_);
+    HDC dc = GetDC(pane_);
+    PALETTEENTRY system[256] = {};
+    const UINT got = GetSystemPaletteEntries(dc, 0, 256, system);
+    ReleaseDC(pane_, dc);
+    ASSERT_EQ(got, 256u);
+    int found = 0;
+    for (UINT i = 0; i < got; ++i)
+        found += system[i].peRed == 100 && system[i].peGreen == 155 && system[i].peBlue == (100 ^ 0x5A);
+    EXPECT_EQ(found, 1);
+}
+
 // ---- the template and the texts ----
 
 struct TemplateReader {
