@@ -32,7 +32,8 @@ quarls_image_plugin(png ${plugin_common}/stb_filter.cpp)
 quarls_image_plugin(jpeg ${plugin_common}/stb_filter.cpp)
 
 # The library's own sound plug-ins, <build>/bin/plugins/<name>.sft, built the
-# same way; each exports the plug-in contract itself.
+# same way; each exports the plug-in contract itself. The Ogg plug-in decodes
+# with stb_vorbis.
 set(QUARLS_SOUND_PLUGINS "")
 function(quarls_sound_plugin name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugins/${name}/*.cpp
@@ -42,12 +43,14 @@ function(quarls_sound_plugin name)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".sft"
                         RUNTIME_OUTPUT_DIRECTORY ${QUARLS_PLUGIN_DIR})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_include_directories(${target} SYSTEM PRIVATE ${QUARLS_STB_DIR})
   target_compile_options(${target} PRIVATE ${QUARLS_COMMON_FLAGS} -fno-rtti)
   target_link_libraries(${target} PRIVATE quarls_import ${QUARLS_STATIC_RUNTIME})
   set(QUARLS_SOUND_PLUGINS ${QUARLS_SOUND_PLUGINS} ${target} PARENT_SCOPE)
 endfunction()
 
 quarls_sound_plugin(wav)
+quarls_sound_plugin(ogg)
 
 # The library ships with its plug-ins: building it builds them.
 add_custom_target(image_plugins DEPENDS ${QUARLS_IMAGE_PLUGINS})
@@ -59,7 +62,13 @@ endif()
 if(TARGET plugins_tests)
   add_dependencies(plugins_tests image_plugins)
 endif()
-# The plug-in tests make and decode PNG and JPEG files with stb themselves.
+# The plug-in tests make and decode PNG and JPEG files with stb themselves;
+# the sound tests decode the Ogg test file with stb_vorbis themselves.
 if(TARGET plugins_tests)
   target_include_directories(plugins_tests SYSTEM PRIVATE ${QUARLS_STB_DIR})
 endif()
+if(TARGET sound_tests)
+  target_include_directories(sound_tests SYSTEM PRIVATE ${QUARLS_STB_DIR})
+endif()
+# Sound files the tests and the demo play, beside the programs.
+file(COPY ${CMAKE_SOURCE_DIR}/tests/sound/data/ DESTINATION ${CMAKE_BINARY_DIR}/bin/sounds)

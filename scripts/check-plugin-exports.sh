@@ -8,7 +8,7 @@ dir=$1
 objdump=${2:-i686-w64-mingw32-objdump}
 want="CanReadFile CreateFilter GetFilterExts GetFilterExtsW GetFilterID GetFilterName GetFilterNameW GetPriority"
 status=0 count=0
-for module in bmp.ift png.ift jpeg.ift wav.sft; do
+for module in bmp.ift png.ift jpeg.ift wav.sft ogg.sft; do
   dll="$dir/$module"
   if [ ! -f "$dll" ]; then
     echo "plug-in exports: $dll is missing"; status=1; continue
