@@ -32,14 +32,14 @@ quarls_image_plugin(png ${plugin_common}/stb_filter.cpp)
 quarls_image_plugin(jpeg ${plugin_common}/stb_filter.cpp)
 
 # The library's own sound plug-ins, <build>/bin/plugins/<name>.sft, built the
-# same way; each exports the plug-in contract itself. The Ogg plug-in decodes
-# with stb_vorbis.
+# same way. The Ogg plug-in decodes with stb_vorbis.
 set(QUARLS_SOUND_PLUGINS "")
 function(quarls_sound_plugin name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugins/${name}/*.cpp
        ${CMAKE_SOURCE_DIR}/plugins/${name}/portable/*.cpp)
   set(target ${name}_sound_plugin)
-  add_library(${target} SHARED ${sources} ${ARGN})
+  add_library(${target} SHARED ${sources} ${plugin_common}/plugin_entry.cpp ${ARGN})
+  target_compile_definitions(${target} PRIVATE QUARLS_PLUGIN_FILTER_CLASS=CSoundFilter)
   set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${name} SUFFIX ".sft"
                         RUNTIME_OUTPUT_DIRECTORY ${QUARLS_PLUGIN_DIR})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})

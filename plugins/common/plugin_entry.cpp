@@ -1,7 +1,7 @@
 // The plug-in contract's exports, answered from the module's description.
 #include "plugins/common/plugin_entry.h"
 
-QUARLS_PLUGIN_EXPORT CFilterImpl* __cdecl CreateFilter(PluginUserValue) {
+QUARLS_PLUGIN_EXPORT PluginFilterClass* __cdecl CreateFilter(PluginUserValue) {
     return NewPluginFilter();
 }
 QUARLS_PLUGIN_EXPORT uint32_t __cdecl GetFilterID() { return kPluginDescription.filterID; }

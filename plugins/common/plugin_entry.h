@@ -1,10 +1,18 @@
-// What each of the project's image plug-ins supplies to the entry points
-// that plugin_entry.cpp exports for it (one copy of those per module).
+// What each of the project's plug-ins supplies to the entry points that
+// plugin_entry.cpp exports for it (one copy of those per module). Image
+// plug-ins make CFilterImpl objects; sound plug-ins are built with
+// QUARLS_PLUGIN_FILTER_CLASS=CSoundFilter.
 #pragma once
 
 #include <cstdint>
 
 #include "sdk/plugin.h"
+#include "sdk/sound_filter.h"
+
+#ifndef QUARLS_PLUGIN_FILTER_CLASS
+#define QUARLS_PLUGIN_FILTER_CLASS CFilterImpl
+#endif
+using PluginFilterClass = QUARLS_PLUGIN_FILTER_CLASS;
 
 struct PluginDescription {
     uint32_t filterID;
@@ -18,7 +26,7 @@ struct PluginDescription {
 // Defined by each plug-in.
 extern const PluginDescription kPluginDescription;
 // A new filter object, or null when memory is short.
-CFilterImpl* NewPluginFilter();
+PluginFilterClass* NewPluginFilter();
 // Nonzero when the stream holds this plug-in's format (the position may move).
 int32_t PluginRecognises(CInputFile* input);
 

@@ -6,8 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "sdk/plugin.h"
-#include "sdk/sound_filter.h"
+#include "plugins/common/plugin_entry.h"
 
 #define STB_VORBIS_HEADER_ONLY
 #define STB_VORBIS_NO_STDIO
@@ -161,17 +160,13 @@ int32_t OggFilter::ReadData(void* buffer, uint32_t count, uint32_t* delivered) {
 
 }  // namespace
 
-QUARLS_PLUGIN_EXPORT CSoundFilter* __cdecl CreateFilter(PluginUserValue) {
-    return new (std::nothrow) OggFilter;
-}
-QUARLS_PLUGIN_EXPORT uint32_t __cdecl GetFilterID() { return kOggID; }
-QUARLS_PLUGIN_EXPORT const char* __cdecl GetFilterName() { return "Ogg Vorbis"; }
-QUARLS_PLUGIN_EXPORT const wchar_t* __cdecl GetFilterNameW() { return L"Ogg Vorbis"; }
-QUARLS_PLUGIN_EXPORT uint32_t __cdecl GetPriority() { return 4096; }
-QUARLS_PLUGIN_EXPORT const char* const* __cdecl GetFilterExts() { return kExtensions; }
-QUARLS_PLUGIN_EXPORT const wchar_t* const* __cdecl GetFilterExtsW() { return kExtensionsW; }
-QUARLS_PLUGIN_EXPORT int32_t __cdecl CanReadFile(CInputFile* input) {
-    if (!input) return 0;
+const PluginDescription kPluginDescription = {
+    kOggID, 4096, "Ogg Vorbis", L"Ogg Vorbis", kExtensions, kExtensionsW,
+};
+
+PluginFilterClass* NewPluginFilter() { return new (std::nothrow) OggFilter; }
+
+int32_t PluginRecognises(CInputFile* input) {
     uint8_t header[kFirstPageBytes];
     uint32_t got = 0;
     input->Read(header, sizeof header, &got);

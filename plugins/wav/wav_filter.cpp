@@ -4,8 +4,7 @@
 #include <new>
 
 #include "plugins/wav/portable/wav_format.h"
-#include "sdk/plugin.h"
-#include "sdk/sound_filter.h"
+#include "plugins/common/plugin_entry.h"
 
 namespace {
 
@@ -108,17 +107,13 @@ int32_t WavFilter::ReadData(void* buffer, uint32_t count, uint32_t* delivered) {
 
 }  // namespace
 
-QUARLS_PLUGIN_EXPORT CSoundFilter* __cdecl CreateFilter(PluginUserValue) {
-    return new (std::nothrow) WavFilter;
-}
-QUARLS_PLUGIN_EXPORT uint32_t __cdecl GetFilterID() { return kWavID; }
-QUARLS_PLUGIN_EXPORT const char* __cdecl GetFilterName() { return "WAV"; }
-QUARLS_PLUGIN_EXPORT const wchar_t* __cdecl GetFilterNameW() { return L"WAV"; }
-QUARLS_PLUGIN_EXPORT uint32_t __cdecl GetPriority() { return 4096; }
-QUARLS_PLUGIN_EXPORT const char* const* __cdecl GetFilterExts() { return kExtensions; }
-QUARLS_PLUGIN_EXPORT const wchar_t* const* __cdecl GetFilterExtsW() { return kExtensionsW; }
-QUARLS_PLUGIN_EXPORT int32_t __cdecl CanReadFile(CInputFile* input) {
-    if (!input) return 0;
+const PluginDescription kPluginDescription = {
+    kWavID, 4096, "WAV", L"WAV", kExtensions, kExtensionsW,
+};
+
+PluginFilterClass* NewPluginFilter() { return new (std::nothrow) WavFilter; }
+
+int32_t PluginRecognises(CInputFile* input) {
     uint8_t header[wav::kRiffHeaderSize];
     uint32_t got = 0;
     input->Read(header, sizeof header, &got);
