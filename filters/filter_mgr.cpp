@@ -299,11 +299,114 @@ CFilterMgr* CSoundFilterMgr::ScalarDeletingDestructor(uint32_t deleteFlags) {
     return quarls::ScalarDelete(this, deleteFlags);
 }
 
-// The sound output's own clean-up joins this when sound output exists.
-void CSoundFilterMgr::Free() { CFilterMgr::Free(); }
+namespace {
+
+// The process-wide sound set-up, all under the sound lock: the initialised
+// sound filter managers (their count is the array's), the registry of sound
+// outputs (one built-in entry) and the output made from it.
+struct SoundSetup {
+    SoundSetup() { InitializeCriticalSection(&lock); }
+    ~SoundSetup() { DeleteCriticalSection(&lock); }
+
+    CRITICAL_SECTION lock;
+    CPtrArray managers;
+    CFilterMgr outputRegistry;
+    CSoundAPI* output = nullptr;
+};
+
+SoundSetup g_sound;
+// Constant-initialised, so the sound layer may install it before or after
+// g_sound is constructed.
+quarls::SoundOutputSeam g_seam = {};
+
+// The built-in registry entry's factory: the sound layer's output for the
+// sound filter manager it is given.
+void* __cdecl CreateBuiltInSoundOutput(intptr_t decoderSource) {
+    return g_seam.create ? g_seam.create(reinterpret_cast<CSoundFilterMgr*>(decoderSource))
+                         : nullptr;
+}
+
+// A module-less entry at the front of the registry; false when memory is
+// short.
+bool AddBuiltInOutput(CEntryList& list, intptr_t userValue) {
+    FilterEntry* entry = nullptr;
+    if (!MemAllocZero(sizeof(FilterEntry), &entry)) return false;
+    entry->userValue = userValue;
+    entry->createFilter = CreateBuiltInSoundOutput;
+    if (!ReserveEntries(&list, list.count + 1)) {
+        MemFreeBlock(entry);
+        return false;
+    }
+    std::memmove(list.items + 1, list.items, size_t(list.count) * sizeof(uintptr_t));
+    list.items[0] = reinterpret_cast<uintptr_t>(entry);
+    ++list.count;
+    return true;
+}
+
+// Under the sound lock: counts the manager in once, and the first one makes
+// the output.
+void JoinSoundSetup(CSoundFilterMgr* manager, intptr_t userValue) {
+    if (g_sound.managers.Find(uintptr_t(manager)) >= 0) return;
+    if (g_sound.managers.Add(uintptr_t(manager)) < 0 || g_sound.managers.count != 1) return;
+    g_sound.outputRegistry.Initialize(static_cast<const wchar_t*>(nullptr), nullptr, userValue);
+    CEntryList* list = g_sound.outputRegistry.entries;
+    if (!list || !AddBuiltInOutput(*list, userValue)) return;
+    const FilterEntry& first = *Item(*list, 0);
+    g_sound.output = static_cast<CSoundAPI*>(first.createFilter(intptr_t(manager)));
+}
+
+// Under the sound lock: counts a counted manager out; the output goes with
+// the last one, and a departing decoder source hands over to one that stays.
+void LeaveSoundSetup(CSoundFilterMgr* manager) {
+    const int32_t at = g_sound.managers.Find(uintptr_t(manager));
+    if (at < 0) return;
+    g_sound.managers.RemoveAt(at, 1);
+    if (g_sound.managers.count == 0) {
+        if (g_sound.output && g_seam.destroy) g_seam.destroy(g_sound.output);
+        g_sound.output = nullptr;
+        g_sound.outputRegistry.Free();
+    } else if (g_sound.output && g_seam.setDecoderSource && at == 0) {
+        // The first manager in the array is the output's decoder source.
+        g_seam.setDecoderSource(g_sound.output,
+                                reinterpret_cast<CSoundFilterMgr*>(g_sound.managers.Get(0)));
+    }
+}
+
+}  // namespace
+
+namespace quarls {
+
+CRITICAL_SECTION* SoundLock() { return &g_sound.lock; }
+
+void InstallSoundOutputSeam(const SoundOutputSeam& seam) { g_seam = seam; }
+
+CSoundAPI* CurrentSoundOutput() { return g_sound.output; }
+
+void EndSoundOutput() {
+    EnterCriticalSection(&g_sound.lock);
+    if (g_sound.output && g_seam.destroy) g_seam.destroy(g_sound.output);
+    g_sound.output = nullptr;
+    LeaveCriticalSection(&g_sound.lock);
+}
+
+}  // namespace quarls
+
+// A manager that was never initialised (or already freed) changes no count.
+void CSoundFilterMgr::Free() {
+    EnterCriticalSection(&g_sound.lock);
+    LeaveSoundSetup(this);
+    LeaveCriticalSection(&g_sound.lock);
+    CFilterMgr::Free();
+}
 
 void CSoundFilterMgr::Initialize(const wchar_t* folder, intptr_t userValue) {
+    // A second Initialize reloads the plug-ins only: the base class's Free,
+    // not this class's, so the manager stays counted and the output lives.
+    CFilterMgr::Free();
     Initialize(folder, L"*.sft", userValue);
+    EnterCriticalSection(&g_sound.lock);
+    JoinSoundSetup(this, userValue);
+    LeaveCriticalSection(&g_sound.lock);
 }
 
 void CSoundFilterMgr::Initialize(const char* folder, intptr_t userValue) {

@@ -98,6 +98,7 @@ public:
     int32_t alphaOption;
 };
 
+class CSoundAPI;
 class CSoundFilter;
 
 class CSoundFilterMgr : public CFilterMgr {
@@ -109,7 +110,10 @@ public:
     void Free() override;
 
     using CFilterMgr::Initialize;
-    // Loads the "*.sft" modules of the folder.
+    // Loads the "*.sft" modules of the folder. The first manager initialised
+    // in the process makes the sound output and becomes its source of
+    // decoders; initialising a manager again reloads its plug-ins and keeps
+    // the output.
     void Initialize(const wchar_t* folder, intptr_t userValue);
     void Initialize(const char* folder, intptr_t userValue);
 
@@ -122,6 +126,35 @@ public:
     // decodes it.
     CSoundFilter* CreateDecoder(CInputFile* input);
 };
+
+namespace quarls {
+
+// The sound lock: one critical section for the whole process, guarding the
+// initialised sound filter managers, the sound output and, in the sound
+// layer, its managers, sounds, device and timer.
+CRITICAL_SECTION* SoundLock();
+
+// The sound output lives in the layer above; it installs these when the
+// library loads, so the filter managers can make, end and re-source it.
+struct SoundOutputSeam {
+    CSoundAPI* (*create)(CSoundFilterMgr* decoderSource);
+    // Stops every sound, kills the timer and deletes the output.
+    void (*destroy)(CSoundAPI* output);
+    // Hands the output to another decoder source; the sounds let go of the
+    // decoders the departing one's plug-ins made, as those are unloaded next.
+    void (*setDecoderSource)(CSoundAPI* output, CSoundFilterMgr* decoderSource);
+};
+void InstallSoundOutputSeam(const SoundOutputSeam& seam);
+
+// The process's sound output: null before the first sound filter manager is
+// initialised and after the last is freed. Read it under the sound lock.
+CSoundAPI* CurrentSoundOutput();
+
+// The library's unload (not the process's end): the sound output stops
+// every sound, kills its timer and goes, while its code is still there.
+void EndSoundOutput();
+
+}  // namespace quarls
 
 // Factories; null when memory is short. Destroy the managers with Delete.
 CFilterMgr* NewFilterMgr();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "drivers/driver_loader.h"
+#include "filters/filter_mgr.h"
 #include "images/driver_images.h"
 #include "images/packed_dibs.h"
 #include "sprites/collision_masks.h"
@@ -30,6 +31,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             quarls::LibraryThreadDetach();
             break;
         case DLL_PROCESS_DETACH:
+            if (!reserved) quarls::EndSoundOutput();  // stops its timer while the code is here
             // A non-null reserved pointer: the process is exiting.
             quarls::LibraryProcessDetach(reserved != nullptr);
             break;
