@@ -125,7 +125,8 @@ endif()
 
 add_executable(quarls_demo ${CMAKE_SOURCE_DIR}/demo/demo.cpp ${CMAKE_SOURCE_DIR}/demo/scene.cpp
                ${CMAKE_SOURCE_DIR}/demo/bank_images.cpp ${CMAKE_SOURCE_DIR}/demo/sprites.cpp
-               ${CMAKE_SOURCE_DIR}/demo/picture_files.cpp ${CMAKE_SOURCE_DIR}/demo/frame_text.cpp)
+               ${CMAKE_SOURCE_DIR}/demo/picture_files.cpp ${CMAKE_SOURCE_DIR}/demo/frame_text.cpp
+               ${CMAKE_SOURCE_DIR}/demo/sounds.cpp)
 target_include_directories(quarls_demo PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(quarls_demo PRIVATE ${QUARLS_COMMON_FLAGS})
 target_link_libraries(quarls_demo PRIVATE quarls gdi32 user32 ${QUARLS_STATIC_RUNTIME})

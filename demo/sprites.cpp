@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "demo/frame_text.h"
+#include "demo/sounds.h"
+#include "frame/frames.h"
 #include "images/bank_images.h"
 #include "sprites/collision_masks.h"
 #include "sprites/redraw.h"
@@ -99,7 +101,7 @@ struct Ball {
 // and the bar's mask stamped in the middle) and off each other: a trial
 // move that touches something turns the velocity round.
 void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, const FrameText& text,
-            int* background, int* sprites, int* scoresDrawn) {
+            DemoSounds& sounds, int* background, int* sprites, int* scoresDrawn) {
     const int32_t w = frame->width, h = frame->height;
     SetFineCollisions(frame, 1);
     CreateBackgroundMask(frame, 0, 0, 1);
@@ -135,7 +137,10 @@ void Bounce(FrameRecord* frame, std::vector<Ball>& balls, uint32_t bar, const Fr
         DrawSprites(frame);
         // The score sits on the floor, where no ball goes.
         const int score = *background + *sprites;
-        if (score != shownScore && DrawScore(frame, text, score)) ++*scoresDrawn;
+        if (score != shownScore) {
+            if (DrawScore(frame, text, score)) ++*scoresDrawn;
+            if (shownScore >= 0) sounds.Blip();  // every bounce is heard
+        }
         shownScore = score;
         PresentFrame(frame);
         Pump();
@@ -154,6 +159,7 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
     };
     FrameText text;
     failed += DecorateFrame(app, frame, &text);
+    DemoSounds sounds(GetFrameWindow(frame));
     const int32_t red = AddBall(app, 40, 0x3030E0), green = AddBall(app, 28, 0x30C030);
     const int32_t blue = AddBall(app, 20, 0xE06020), bar = AddBar(app, 60, 12, 0x20C0E0);
     SpriteRecord* made[] = {
@@ -208,7 +214,8 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
     SetSpriteLayer(frame, made[3], 1);
     balls.push_back({made[3], uint32_t(blue), 5, 4});
     int backgroundHits = 0, spriteHits = 0, scoresDrawn = 0;
-    Bounce(frame, balls, uint32_t(bar), text, &backgroundHits, &spriteHits, &scoresDrawn);
+    sounds.StartMusic();
+    Bounce(frame, balls, uint32_t(bar), text, sounds, &backgroundHits, &spriteHits, &scoresDrawn);
     std::printf("  %d ticks of bouncing: %d bounces off the background mask, %d off sprites\n",
                 kTicks, backgroundHits, spriteHits);
     report("the balls bounced off the background mask", backgroundHits > 0);
@@ -220,7 +227,7 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
         report(("frame saved as " + path).c_str(), surface && surface->SaveBMPFile(path.c_str(), 0));
     }
     ReleaseFrameText(app, &text);
-    return failed;
+    return failed + sounds.Report();
 }
 
 }  // namespace demo
