@@ -90,6 +90,18 @@ display_depth_tests() {  # depth log-tag test-filter program...
   count "$log"
 }
 
+# What the sound output plays, captured by ALSA's file plug-in in place of
+# the null device.
+echo "== x86-64 sound_tests, sound captured"
+log="$build/logs/wine-capture.log"
+capture="$(cd "$build/x64" && pwd)/sound-capture.raw"
+rm -f "$capture"
+SOUND_CAPTURE_FILE="$capture" GTEST_FILTER='SoundCapture.*' \
+  TEST_LOG_TAG=-capture xvfb-run -a -s "-screen 0 1024x768x24" \
+  bash scripts/run-wine-tests.sh "$build/x64" sound_tests > "$log" 2>&1 || status=1
+grep -v '^x86-64 tests:' "$log" | sed "s/^wine64 \([a-z_]*\):/wine64 \1 (sound captured):/"
+count "$log"
+
 # The screen queries, system colours and shared palettes on an 8-bit display
 # (a real palette device) and a 16-bit one.
 screen_tests='Screen.*:SystemColors.*:FreshSystemColors.*:SharedPalettes.*'
