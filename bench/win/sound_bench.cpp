@@ -3,12 +3,18 @@
 // looping streamed sounds, each cursor moved by one period (50 ms of
 // 44.1 kHz stereo 16-bit sound), as median and longest step (the step holds
 // the sound lock throughout, so the longest step is the longest hold); and
-// Play of whole sounds of 0.5 and 2.3 seconds (median and 99th percentile).
+// Play of whole sounds of 0.5 and 2.3 seconds (median and 99th percentile);
+// and two seconds of the real 50 ms timer with 48 streams whose cursors move
+// with the clock while a caller holds the timer off for 2 ms every 10 ms:
+// the ticks that ran and that were skipped, and how long the caller waited
+// for the timer to let go.
 // Windows program: run it under wine64 from the build's bin folder, where
 // the WAV plug-in sits in plugins\.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -103,6 +109,54 @@ void WholePlays(CSoundManager* manager, double seconds) {
     sound->Release();
 }
 
+// The real timer against a caller holding it off: the steps that ran are
+// counted by the refills of the first sound (one lock of its buffer each).
+void Contention(CSoundManager* manager, const Bytes& file, int count) {
+    std::vector<CSound*> sounds;
+    std::vector<quarls::FakeSoundBuffer*> buffers;
+    for (int i = 0; i < count; ++i) {
+        CSound* sound = Load(manager, file);
+        sound->SetLoop(1, 0);
+        sound->Play();
+        sounds.push_back(sound);
+        buffers.push_back(
+            static_cast<quarls::FakeSoundBuffer*>(static_cast<CDSSound*>(sound)->buffer));
+    }
+    CSoundAPI* api = manager->api;
+    std::atomic<bool> done{false};
+    const double start = Seconds();
+    // The device: every cursor where the clock says it is.
+    std::thread device([&] {
+        while (!done) {
+            const uint64_t at = uint64_t((Seconds() - start) * kBytesPerSecond) / kBlock * kBlock;
+            for (quarls::FakeSoundBuffer* b : buffers) b->MoveCursor(uint32_t(at % b->size));
+            Sleep(2);
+        }
+    });
+    const uint32_t locksBefore = buffers[0]->LockCount();
+    std::vector<double> waits;
+    while (Seconds() - start < 2.0) {
+        const double asked = Seconds();
+        {
+            quarls::TimerHold hold(api);
+            waits.push_back((Seconds() - asked) * 1e6);
+            Sleep(2);
+        }
+        Sleep(8);
+    }
+    const double elapsed = Seconds() - start;
+    const uint32_t ran = buffers[0]->LockCount() - locksBefore;
+    done = true;
+    device.join();
+    const int expected = int(elapsed / 0.05);
+    std::printf("timer with %d streams for %.1f s, a caller holding it off 20 %% of the time: "
+                "%u ticks ran of about %d (%d skipped); the caller waited median %.1f us, "
+                "longest %.1f us\n",
+                count, elapsed, ran, expected, std::max(0, expected - int(ran)),
+                Percentile(waits, 0.5), Percentile(waits, 1.0));
+    for (CSound* s : sounds) s->Release();
+}
+
 }  // namespace
 
 int main() {
@@ -117,6 +171,7 @@ int main() {
     const Bytes streamed = Wave(5 * kBytesPerSecond);
     for (int count : {1, 16, 48}) TimerSteps(manager, streamed, count);
     for (double seconds : {0.5, 2.3}) WholePlays(manager, seconds);
+    Contention(manager, streamed, 48);
     manager->Delete();
     filters.Free();
     return 0;
