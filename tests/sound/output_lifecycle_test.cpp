@@ -173,6 +173,17 @@ TEST_F(SoundLifecycle, TheHiddenWindowLivesWithTheManagers) {
     EXPECT_EQ(placed.left, screen.left - 50);
     EXPECT_EQ(placed.top, screen.top - 50);
     EXPECT_EQ(placed.right - placed.left, 10);
+    // Activated, it hands activation on to the next window in z-order and
+    // keeps the message to itself.
+    HWND other = CreateWindowExA(0, "STATIC", "next", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20,
+                                 nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SetWindowPos(other, window, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ASSERT_EQ(GetWindow(window, GW_HWNDNEXT), other);
+    SetActiveWindow(window);
+    EXPECT_EQ(GetActiveWindow(), other);
+    EXPECT_EQ(SendMessageA(window, WM_ACTIVATE, WA_ACTIVE, 0), 0);
+    DestroyWindow(other);
 
     // Both use one device, proved once; it goes with its last user.
     ASSERT_EQ(first->Activate(nullptr), 1);
