@@ -98,10 +98,12 @@ Bytes Sine(double seconds, int amplitude) {
 class SoundCapture : public sound_test::SoundOutputTest {
 protected:
     int32_t Backend() override { return quarls::kSoundBackendDirectSound; }
+    // The fixture is made whole before a skip, so that its teardown runs on
+    // what it made.
     void SetUp() override {
+        SoundOutputTest::SetUp();
         path = CapturePath();
         if (path.empty()) GTEST_SKIP() << "QUARLS_SOUND_CAPTURE names no capture file";
-        SoundOutputTest::SetUp();
         if (!activated) GTEST_SKIP() << "no audio device";
     }
 
