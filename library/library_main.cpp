@@ -2,6 +2,7 @@
 // per-thread state registers and frees itself on thread attach and detach.
 #include <windows.h>
 
+#include "channels/sound_channels.h"
 #include "drivers/driver_loader.h"
 #include "filters/filter_mgr.h"
 #include "images/driver_images.h"
@@ -20,6 +21,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved
             quarls::InstallDriverImageSeams();
             quarls::InstallSpriteSeams();
             quarls::InstallCollisionSeams();
+            quarls::InstallChannelSeams();
             if (!quarls::LibraryProcessAttach(instance)) return FALSE;
             quarls::RefreshDibSixteenColors();
             return TRUE;
