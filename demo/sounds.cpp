@@ -2,11 +2,12 @@
 #include "demo/sounds.h"
 
 #include <cmath>
-#include <cstring>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "channels/sound_channels.h"
+#include "channels/sound_entries.h"
 #include "filters/filter_mgr.h"
 #include "io/input_file.h"
 #include "sound/sound.h"
@@ -51,16 +52,34 @@ std::vector<uint8_t> BlipWave() {
     return file;
 }
 
-// The wave file lives as long as its stream: the stream owns a copy.
-CInputFile* MemoryStream(const std::vector<uint8_t>& bytes) {
-    CInputMemFile* stream = NewInputMemFile();
-    if (stream && stream->Create(uint32_t(bytes.size())) != FILE_OK) {
-        stream->Delete();
-        return nullptr;
+// A format-0 MIDI file of one track: a rising arpeggio, then the end.
+std::vector<uint8_t> Tune() {
+    std::vector<uint8_t> track;
+    for (uint8_t note : {60, 64, 67, 72}) {
+        const uint8_t on[] = {0x00, 0x90, note, 90, 0x30, 0x80, note, 0};
+        track.insert(track.end(), on, on + sizeof on);
     }
-    if (stream) std::memcpy(stream->GetBuffer(), bytes.data(), bytes.size());
-    return stream;
+    const uint8_t end[] = {0x00, 0xFF, 0x2F, 0x00};
+    track.insert(track.end(), end, end + sizeof end);
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                 'M', 'T', 'r', 'k', 0, 0, 0, uint8_t(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
 }
+
+std::wstring WriteTemporary(const wchar_t* name, const std::vector<uint8_t>& bytes) {
+    wchar_t folder[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, folder);
+    const std::wstring path = std::wstring(folder) + name;
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return L"";
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return written == bytes.size() ? path : L"";
+}
+
+constexpr int32_t kSampleKind = 1, kMusicKind = 2;
 
 }  // namespace
 
@@ -69,7 +88,7 @@ void DemoSounds::Step(const char* what, bool ok) {
     failed_ += ok ? 0 : 1;
 }
 
-DemoSounds::DemoSounds(HWND window) {
+DemoSounds::DemoSounds(AppRecord* app, HWND window) : app_(app), window_(window) {
     decoders_ = NewSoundFilterMgr();
     if (decoders_) decoders_->Initialize((ProgramFolder() + L"plugins").c_str(), intptr_t(0));
     Step("sound plug-ins found (WAV and Ogg Vorbis)",
@@ -81,8 +100,9 @@ DemoSounds::DemoSounds(HWND window) {
     device_ = manager_->Activate(window) != 0;
     std::printf("  audio device: %s\n", device_ ? "ready" : "none (sounds load, but do not play)");
 
-    blip_ = manager_->CreateSound(MemoryStream(BlipWave()), 1, 0x01);
-    Step("a WAV blip made in memory, decoded whole", blip_ && blip_->whole);
+    const std::vector<uint8_t> blip = BlipWave();
+    blip_ = AddSound(app_, kSampleKind, L"Blip", blip.data(), int32_t(blip.size()));
+    Step("a WAV blip made in memory, kept in the sound table", blip_ != 0);
     const std::wstring tonePath = ProgramFolder() + L"sounds\\tone.ogg";
     CInputBufFile* tone = NewInputBufFile();
     if (tone && tone->Open(tonePath.c_str()) != FILE_OK) {
@@ -94,16 +114,27 @@ DemoSounds::DemoSounds(HWND window) {
 }
 
 void DemoSounds::StartMusic() {
-    if (!tone_) return;
-    tone_->SetLoop(1, 3);
-    const bool playing = tone_->Play() != 0;
-    Step("the Ogg tone streamed, three passes", !tone_->whole && (playing || !device_));
+    if (tone_) {
+        tone_->SetLoop(1, 3);
+        const bool playing = tone_->Play() != 0;
+        Step("the Ogg tone streamed, three passes", !tone_->whole && (playing || !device_));
+    }
+    // The tune plays once on the sequencer (looping needs the host to pass
+    // the sequencer's end notification back to StopSound).
+    tune_ = WriteTemporary(L"quarls-demo-tune.mid", Tune());
+    if (tune_.empty()) return;
+    musicResult_ = uint32_t(PlayBankSoundW(
+        manager_, app_, reinterpret_cast<uintptr_t>(tune_.c_str()), window_,
+        PLAY_WIDE_NAME | (kMusicKind << PLAY_KIND_SHIFT), 1, 0));
+    std::printf("  MIDI tune on the sequencer: result %u, playing %d\n", unsigned(musicResult_),
+                int(IsSoundPlaying(app_, 0) & 2) / 2);
 }
 
 void DemoSounds::Blip() {
-    if (!blip_) return;
+    if (!blip_ || !manager_) return;
     ++blips_;
-    blipsPlayed_ += blip_->Play() ? 1 : 0;
+    // Any free channel; the result's low word is 0 when it plays.
+    blipsPlayed_ += uint32_t(PlayBankSound(manager_, app_, uintptr_t(blip_), window_, 0, 1, 0)) == 0;
 }
 
 int DemoSounds::Report() {
@@ -112,14 +143,17 @@ int DemoSounds::Report() {
                     unsigned(tone_->GetPositionMs()), unsigned(tone_->GetLengthMs()),
                     int(tone_->GetLoopsLeft()));
     }
-    std::printf("  WAV blip: %d asked, %d played\n", blips_, blipsPlayed_);
-    Step("every blip played", !device_ || blipsPlayed_ == blips_);
+    std::printf("  WAV blip: %d asked, %d played on channels\n", blips_, blipsPlayed_);
+    Step("every blip played on a free channel", blipsPlayed_ == blips_);
     return failed_;
 }
 
 DemoSounds::~DemoSounds() {
-    for (CSound* sound : {blip_, tone_})
-        if (sound) sound->Release();
+    StopSound(app_, kMusicKind, 0);
+    StopSound(app_, kSampleKind, 0);
+    if (blip_) ReleaseSoundEntry(app_, blip_);
+    if (!tune_.empty()) DeleteFileW(tune_.c_str());
+    if (tone_) tone_->Release();
     if (manager_) manager_->Delete();
     if (decoders_) {
         decoders_->Free();

@@ -159,7 +159,7 @@ int ShowSprites(AppRecord* app, FrameRecord* frame, const char* outputFolder) {
     };
     FrameText text;
     failed += DecorateFrame(app, frame, &text);
-    DemoSounds sounds(GetFrameWindow(frame));
+    DemoSounds sounds(app, GetFrameWindow(frame));
     const int32_t red = AddBall(app, 40, 0x3030E0), green = AddBall(app, 28, 0x30C030);
     const int32_t blue = AddBall(app, 20, 0xE06020), bar = AddBar(app, 60, 12, 0x20C0E0);
     SpriteRecord* made[] = {
