@@ -81,6 +81,29 @@ std::wstring WriteTemporary(const wchar_t* name, const std::vector<uint8_t>& byt
 
 constexpr int32_t kSampleKind = 1, kMusicKind = 2;
 
+// The host's part of a music loop: the sequencer's end notification goes
+// back to the library, which plays the tune again (or closes it).
+AppRecord* g_musicApp = nullptr;
+int g_tuneEnds = 0;
+LRESULT CALLBACK MusicWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == MM_MCINOTIFY && g_musicApp) {
+        ++g_tuneEnds;
+        StopSound(g_musicApp, kMusicKind, kEndOfMusic);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+HWND MakeMusicWindow() {
+    WNDCLASSW type{};
+    type.lpfnWndProc = MusicWindowProc;
+    type.hInstance = GetModuleHandleW(nullptr);
+    type.lpszClassName = L"quarls_demo_music";
+    RegisterClassW(&type);
+    return CreateWindowW(type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                         type.hInstance, nullptr);
+}
+
 }  // namespace
 
 void DemoSounds::Step(const char* what, bool ok) {
@@ -119,13 +142,15 @@ void DemoSounds::StartMusic() {
         const bool playing = tone_->Play() != 0;
         Step("the Ogg tone streamed, three passes", !tone_->whole && (playing || !device_));
     }
-    // The tune plays once on the sequencer (looping needs the host to pass
-    // the sequencer's end notification back to StopSound).
+    // The tune loops on the sequencer for as long as the demo runs (a count
+    // of 0); its end notifications come to the demo's own window.
     tune_ = WriteTemporary(L"quarls-demo-tune.mid", Tune());
-    if (tune_.empty()) return;
+    musicWindow_ = MakeMusicWindow();
+    if (tune_.empty() || !musicWindow_) return;
+    g_musicApp = app_;
     musicResult_ = uint32_t(PlayBankSoundW(
-        manager_, app_, reinterpret_cast<uintptr_t>(tune_.c_str()), window_,
-        PLAY_WIDE_NAME | (kMusicKind << PLAY_KIND_SHIFT), 1, 0));
+        manager_, app_, reinterpret_cast<uintptr_t>(tune_.c_str()), musicWindow_,
+        PLAY_WIDE_NAME | PLAY_LOOP_COUNT | (kMusicKind << PLAY_KIND_SHIFT), 0, 0));
     std::printf("  MIDI tune on the sequencer: result %u, playing %d\n", unsigned(musicResult_),
                 int(IsSoundPlaying(app_, 0) & 2) / 2);
 }
@@ -143,6 +168,8 @@ int DemoSounds::Report() {
                     unsigned(tone_->GetPositionMs()), unsigned(tone_->GetLengthMs()),
                     int(tone_->GetLoopsLeft()));
     }
+    std::printf("  MIDI tune: %d passes ended and played again, still playing %d\n", g_tuneEnds,
+                int(IsSoundPlaying(app_, 0) & 2) / 2);
     std::printf("  WAV blip: %d asked, %d played on channels\n", blips_, blipsPlayed_);
     Step("every blip played on a free channel", blipsPlayed_ == blips_);
     return failed_;
@@ -151,6 +178,8 @@ int DemoSounds::Report() {
 DemoSounds::~DemoSounds() {
     StopSound(app_, kMusicKind, 0);
     StopSound(app_, kSampleKind, 0);
+    g_musicApp = nullptr;
+    if (musicWindow_) DestroyWindow(musicWindow_);
     if (blip_) ReleaseSoundEntry(app_, blip_);
     if (!tune_.empty()) DeleteFileW(tune_.c_str());
     if (tone_) tone_->Release();

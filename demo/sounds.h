@@ -2,7 +2,7 @@
 // a sound manager for the frame window, a short WAV made in memory kept in
 // the application's sound table and played on a free channel at every
 // bounce, the Ogg tone streamed in a counted loop while the sprites move, and
-// a MIDI tune played through the system's sequencer.
+// a MIDI tune looping through the system's sequencer.
 #pragma once
 
 #include <windows.h>
@@ -25,8 +25,8 @@ public:
     DemoSounds(const DemoSounds&) = delete;
     DemoSounds& operator=(const DemoSounds&) = delete;
 
-    // The Ogg tone, looped three times (so it streams), and the MIDI tune on
-    // the sequencer.
+    // The Ogg tone, looped three times (so it streams), and the MIDI tune
+    // looping on the sequencer.
     void StartMusic();
     // The WAV blip on a free channel.
     void Blip();
@@ -42,6 +42,7 @@ private:
     CSoundManager* manager_ = nullptr;
     int32_t blip_ = 0;  // the sound table's handle
     std::wstring tune_;  // the MIDI file written for the sequencer
+    HWND musicWindow_ = nullptr;  // receives the sequencer's end notifications
     uint32_t musicResult_ = 0xFFFFFFFF;
     CSound* tone_ = nullptr;
     bool device_ = false;
